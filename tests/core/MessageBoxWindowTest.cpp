@@ -119,13 +119,14 @@ bool WaitForLine(const std::string& display, unsigned long window,
 }
 
 // An X server of the test's own, of the depth given, that boxes show on as
-// on a person's desktop (no answer set, the windowing library on X), with
-// the sample's data folder for the boxes' fonts.
+// on a person's desktop (no answer set, the windowing library on X, a
+// client that keeps the server from resetting), with the sample's data
+// folder for the boxes' fonts.
 class BoxScreen
 {
 public:
   explicit BoxScreen(int depth = 24)
-    : m_Screen(depth), m_Answer("EMBERHOLLOW_REPORT_ANSWER", nullptr),
+    : m_Screen(depth), m_Held(m_Screen.Display()), m_Answer("EMBERHOLLOW_REPORT_ANSWER", nullptr),
       m_Driver("SDL_VIDEODRIVER", "x11"), m_Display("DISPLAY", m_Screen.Display().c_str()),
       m_Before(Util::File::GetDataDirectory())
   {
@@ -140,6 +141,7 @@ public:
 
 private:
   const TestSupport::VirtualScreen m_Screen;
+  const TestSupport::HeldConnection m_Held;
   const ScopedEnvironment m_Answer;
   const ScopedEnvironment m_Driver;
   const ScopedEnvironment m_Display;
@@ -418,9 +420,6 @@ TEST(MessageBoxWindow, ABoxWhoseWindowIsDestroyedOrClosedAnswersAsClosed)
 // ends with that one FATAL and a failure status.
 TEST(MessageBoxWindow, ATextLibraryFatalFromInsideItsCallShowsItsBoxAndEndsTheGame)
 {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer starts threads of its own";
-#endif
   const BoxScreen screen;
   if (screen.Display().empty())
     GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";

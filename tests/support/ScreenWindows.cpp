@@ -194,4 +194,18 @@ bool AskToClose(const std::string& display, unsigned long window)
   xlib.XCloseDisplay(connection);
   return sent;
 }
+
+HeldConnection::HeldConnection(const std::string& display)
+{
+  const Xlib xlib;
+  if (xlib.XOpenDisplay && !display.empty())
+    m_Display = xlib.XOpenDisplay(display.c_str());
+}
+
+HeldConnection::~HeldConnection()
+{
+  const Xlib xlib;
+  if (m_Display && xlib.XCloseDisplay)
+    xlib.XCloseDisplay(static_cast<Display*>(m_Display));
+}
 }
