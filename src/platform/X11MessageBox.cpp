@@ -188,7 +188,7 @@ private:
   std::map<std::uint32_t, unsigned long> m_Taken;
 };
 
-// The box's look, as both of its letterings draw it.
+// The box's look as the server's fonts draw it: the colours of MessageBoxView.
 constexpr std::uint32_t kBackground = 0xEDEDED;
 constexpr std::uint32_t kInk = 0x1A1A1A;
 constexpr std::uint32_t kButtonFace = 0xFFFFFF;
