@@ -167,8 +167,8 @@ TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
     bool asNobody;
     const char* stop;
   } cases[] = {
-    {"1.5 GB of address space", "--as=1536000000", false, "SIGTERM"},
-    {"1.8 GB of address space", "--as=1843200000", false, "Ctrl+C"},
+    {"1.5 GB of address space", "--as=1536000000", false, "Ctrl+C"},
+    {"1.8 GB of address space", "--as=1843200000", false, "SIGTERM"},
     {"2.2 GB of address space", "--as=2252800000", false, "SIGTERM"},
     {"12 processes", "--nproc=12", true, "SIGTERM"},
   };
