@@ -113,7 +113,8 @@ int OnError(Display* display, XErrorEvent* error)
 class Connection
 {
 public:
-  explicit Connection(const Xlib& xlib) : m_Xlib(xlib), m_Display(xlib.XOpenDisplay(nullptr))
+  explicit Connection(const Xlib& xlib)
+    : m_Xlib(xlib), m_Display(xlib.XOpenDisplay(nullptr)), m_Outer(t_BoxConnection)
   {
     if (!m_Display)
       return;
@@ -127,7 +128,8 @@ public:
     if (!m_Display)
       return;
     m_Xlib.XCloseDisplay(m_Display);
-    t_BoxConnection = nullptr;
+    // A box shown while another waited on this thread gives it back.
+    t_BoxConnection = m_Outer;
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -137,6 +139,7 @@ public:
 private:
   const Xlib& m_Xlib;
   Display* m_Display;
+  Display* m_Outer;
 };
 
 // The pixels of colours (0xRRGGBB) on the display's visual: computed from
