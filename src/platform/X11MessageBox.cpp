@@ -296,8 +296,17 @@ public:
       for (int x = 0; x < width; ++x)
         XPutPixel(image, x, y, m_Pixels.Of(row[x] & 0xFFFFFF));
     }
-    m_Xlib.XPutImage(m_Display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+    // Put into a picture of the server's first, then onto the window at
+    // once: the window never shows half a box (a large image goes in
+    // several requests).
+    const Pixmap picture = m_Xlib.XCreatePixmap(
+      m_Display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+      static_cast<unsigned>(DefaultDepth(m_Display, screen)));
+    m_Xlib.XPutImage(m_Display, picture, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
                      static_cast<unsigned>(height));
+    m_Xlib.XCopyArea(m_Display, picture, window, gc, 0, 0, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 0, 0);
+    m_Xlib.XFreePixmap(m_Display, picture);
     // The pixels are the vector's.
     image->data = nullptr;
     image->f.destroy_image(image);

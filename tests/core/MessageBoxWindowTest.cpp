@@ -356,13 +356,13 @@ TEST(MessageBoxWindow, ALongReportScrollsToItsFileLine)
     std::future<MessageBox::Answer> asked = AskInBox(text);
     const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
     ASSERT_NE(window, 0u) << "no box shown";
+    EXPECT_TRUE(WaitForLine(screen.Display(), window, ignore)) << "the buttons are out of view";
     const TestSupport::CapturedFrame box(TestSupport::DrawnWindowPicture(screen.Display(), window));
     ASSERT_TRUE(box.Loaded());
     // The screen is 800 pixels high.
     EXPECT_LE(box.Height(), 800);
     EXPECT_TRUE(FindLine(box, first).has_value());
     EXPECT_FALSE(FindLine(box, file).has_value()) << "the text fits: nothing to scroll";
-    EXPECT_TRUE(FindLine(box, ignore).has_value()) << "the buttons are out of view";
     std::string scroll = c.scroll;
     scroll.replace(scroll.find("%d"), 2, std::to_string(window));
     EXPECT_TRUE(TestSupport::XdoTool(screen.Display(), scroll));
