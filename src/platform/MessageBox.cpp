@@ -26,6 +26,21 @@ namespace Platform
 {
 namespace
 {
+// Once a thread has asked about a report the program cannot go on from,
+// its boxes draw with the X server's own fonts: the thread may be inside
+// the text library or the graphics driver that failed (whose error
+// handler reports), or the program out of memory, and the question asked
+// before the program ends (its unsaved edits) comes on that thread too.
+thread_local bool t_ServerFontsOnly = false;
+
+// Whether a stop came since a box was shown: one is pending, or a signal
+// came beyond the `signals` that had come before (also one in the
+// shutdown, which stops nothing more).
+bool StopCame(unsigned signals)
+{
+  return StopSignal::Pending() || StopSignal::SignalsReceived() != signals;
+}
+
 // While a box waits for its answer, a stop signal (Ctrl+C, a launcher's
 // SIGTERM) closes it: the game ends through its shutdown instead of waiting
 // for a person who may not be there.  The windowing library shows the box
@@ -37,9 +52,11 @@ namespace
 class BoxCloser
 {
 public:
-  BoxCloser()
+  // Closes the box at a stop signal beyond the `signals` that had come
+  // before it (StopSignal::SignalsReceived), or a pending stop.
+  explicit BoxCloser(unsigned signals)
     : m_Children("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/children"),
-      m_Watch(Core::StartThread([this] { Watch(); }, m_NotStarted))
+      m_Signals(signals), m_Watch(Core::StartThread([this] { Watch(); }, m_NotStarted))
   {
     // Without the watch (the system refused its thread) the box waits for
     // its answer as any box does.
@@ -58,7 +75,7 @@ private:
   {
     while (!m_Done)
     {
-      if (StopSignal::Pending())
+      if (StopCame(m_Signals))
       {
         std::ifstream children(m_Children);
         for (pid_t child = 0; children >> child;)
@@ -69,6 +86,7 @@ private:
   }
 
   const std::string m_Children;
+  const unsigned m_Signals;
   std::atomic<bool> m_Done{false};
   std::string m_NotStarted;
   std::thread m_Watch;
@@ -108,18 +126,27 @@ std::size_t BoxColumns()
 // box is the game's own, which draws its text as written in every script
 // the fonts hold; the windowing library's box, which draws each character
 // beyond Latin-1 as the Latin-1 character of its code's low byte, stands
-// in only where the game's cannot be shown (no X display).
+// in only where the game's cannot be shown (no X display), and never for
+// a box drawn with the server's fonts.
 template <std::size_t Count>
 std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const std::string& text,
                                  const SDL_MessageBoxButtonData (&buttons)[Count])
 {
+  const unsigned signals = StopSignal::SignalsReceived();
   std::vector<X11MessageBox::Button> own;
   for (const SDL_MessageBoxButtonData& button : buttons)
     own.push_back({button.text, (button.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) != 0,
                    (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) != 0});
-  if (const std::optional<int> place = X11MessageBox::Ask(caption, text, own))
+  const X11MessageBox::Lettering lettering =
+    t_ServerFontsOnly ? X11MessageBox::Lettering::ServerFonts : X11MessageBox::Lettering::GameFonts;
+  if (const std::optional<int> place = X11MessageBox::Ask(caption, text, own, lettering))
     return *place < 0 ? -1 : buttons[*place].buttonid;
-  if (StopSignal::Pending())
+  // Where even the server's fonts could not be shown (the X server gone,
+  // no memory left for the connection), nothing else is tried on such a
+  // thread: the windowing library shows its box from a process forked
+  // from this one, which waits for ever on a lock that another thread held
+  // at the fork (the heap's, when memory is short).
+  if (StopCame(signals) || lettering == X11MessageBox::Lettering::ServerFonts)
     return std::nullopt;
   // The box is as wide as its longest line: a long report would put its
   // buttons beyond the screen's edge, out of the pointer's reach.
@@ -131,8 +158,8 @@ std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const
   data.numbuttons = static_cast<int>(Count);
   data.buttons = buttons;
   int pressed = -1;
-  const BoxCloser closer;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopSignal::Pending())
+  const BoxCloser closer(signals);
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopCame(signals))
     return std::nullopt;
   return pressed;
 }
@@ -147,6 +174,8 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
   // A game that is ending asks no more.
   if (!DisplayPresent() || StopSignal::Pending())
     return fallback;
+  if (fallback == Answer::Abort)
+    t_ServerFontsOnly = true;
 
   const SDL_MessageBoxButtonData buttons[] = {
     {0, 0, "Abort"},

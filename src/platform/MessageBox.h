@@ -9,12 +9,18 @@ namespace Platform
 // With a display the box is a window of the game's own (X11MessageBox),
 // which draws its text as written in every script the fonts hold; the
 // windowing library's box stands in where no X display can be reached.
+// The box of a report the program cannot go on from (a FATAL: its
+// fallback is Abort), and every box its thread shows after it, draws with
+// the X server's own fonts instead: it calls nothing of the text library
+// or the graphics driver, one of which may have failed, or be inside the
+// call that reports, on that thread.
 // Return and Escape press the buttons they pressed in the windowing
 // library's box, each when let go in the box.  Without one, and whenever
 // EMBERHOLLOW_REPORT_ANSWER is set (tests, CI), the answer comes from that
 // setting without blocking: "abort", "retry" or "ignore".  A stop signal
-// (pending before the box, or coming while it waits) closes it with the
-// fallback answer, so that the game ends through its shutdown.
+// (pending before the box, or coming while it waits, also in the shutdown)
+// closes it with the fallback answer, so that the game ends through its
+// shutdown; a box whose window is closed or destroyed answers as closed.
 class MessageBox
 {
 public:

@@ -11,15 +11,7 @@ namespace Platform
 {
 namespace
 {
-// The box's measures, in pixels.
-constexpr int kMargin = 14;
 constexpr double kTextSize = 14.0;
-constexpr int kTextToButtons = 16;
-constexpr int kButtonGap = 10;
-constexpr int kButtonPadding = 14;
-constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 28;
-constexpr int kNarrowest = 240;
 // The family the box asks for: the game's font and the fallbacks of the
 // other scripts.
 constexpr char kFamily[] = "sans-serif";
@@ -33,6 +25,8 @@ constexpr Colour kInk{0.1, 0.1, 0.1};
 constexpr Colour kButtonFace{1.0, 1.0, 1.0};
 constexpr Colour kButtonPressed{0.8, 0.8, 0.8};
 constexpr Colour kButtonEdge{0.6, 0.6, 0.6};
+constexpr Colour kScrollTrack{0.85, 0.85, 0.85};
+constexpr Colour kScrollThumb{0.55, 0.55, 0.55};
 
 PangoLayout* Layout(void* layout)
 {
@@ -54,80 +48,71 @@ PangoLayout* NewLayout(const TextFactory2D& factory, const std::string& text)
   return layout;
 }
 
+// The text's layout, its lines broken within the box's width.
+PangoLayout* TextLayout(const TextFactory2D& factory, const std::string& text, int widest)
+{
+  PangoLayout* layout = NewLayout(factory, text);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(
+    layout, std::max(BoxGeometry::kNarrowestText, widest - 2 * BoxGeometry::kMargin) * PANGO_SCALE);
+  return layout;
+}
+
+std::vector<void*> LabelLayouts(const TextFactory2D& factory,
+                                const std::vector<std::string>& labels)
+{
+  std::vector<void*> layouts;
+  for (const std::string& label : labels)
+    layouts.push_back(NewLayout(factory, label));
+  return layouts;
+}
+
+BoxGeometry GeometryOf(void* text, const std::vector<void*>& labels, int highest)
+{
+  int width = 0;
+  int height = 0;
+  pango_layout_get_pixel_size(Layout(text), &width, &height);
+  std::vector<int> labelWidths;
+  for (void* label : labels)
+  {
+    int labelWidth = 0;
+    pango_layout_get_pixel_size(Layout(label), &labelWidth, nullptr);
+    labelWidths.push_back(labelWidth);
+  }
+  return BoxGeometry(width, height, highest, labelWidths);
+}
+
 void SetColour(cairo_t* cr, const Colour& colour)
 {
   cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
+
+void Fill(cairo_t* cr, const BoxGeometry::Rect& rect, const Colour& colour)
+{
+  cairo_rectangle(cr, rect.left, rect.top, rect.width, rect.height);
+  SetColour(cr, colour);
+  cairo_fill(cr);
+}
 }
 
 MessageBoxView::MessageBoxView(const TextFactory2D& factory, const std::string& text,
-                               std::vector<std::string> buttons, int widest, int highest)
+                               const std::vector<std::string>& buttons, int widest, int highest)
+  : m_Text(TextLayout(factory, text, widest)), m_Labels(LabelLayouts(factory, buttons)),
+    m_Geometry(GeometryOf(m_Text, m_Labels, highest))
 {
-  PangoLayout* layout = NewLayout(factory, text);
-  m_Text = layout;
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_width(layout, std::max(kNarrowest, widest - 2 * kMargin) * PANGO_SCALE);
-  const int textHighest =
-    std::max(kButtonHeight, highest - 2 * kMargin - kTextToButtons - kButtonHeight);
-  pango_layout_set_height(layout, textHighest * PANGO_SCALE);
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  int textWidth = 0;
-  int textHeight = 0;
-  pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-
-  int row = 0;
-  for (std::string& label : buttons)
-  {
-    Button button;
-    button.label = std::move(label);
-    button.layout = NewLayout(factory, button.label);
-    int width = 0;
-    int height = 0;
-    pango_layout_get_pixel_size(Layout(button.layout), &width, &height);
-    button.width = std::max(kButtonWidth, width + 2 * kButtonPadding);
-    button.height = kButtonHeight;
-    row += (m_Buttons.empty() ? 0 : kButtonGap) + button.width;
-    m_Buttons.push_back(std::move(button));
-  }
-  m_Width = std::max({kNarrowest, textWidth, row}) + 2 * kMargin;
-  m_Height = kMargin + textHeight + kTextToButtons + kButtonHeight + kMargin;
-  // The buttons in a row, in the middle under the text.
-  int left = (m_Width - row) / 2;
-  for (Button& button : m_Buttons)
-  {
-    button.left = left;
-    button.top = m_Height - kMargin - kButtonHeight;
-    left += button.width + kButtonGap;
-  }
 }
 
 MessageBoxView::~MessageBoxView()
 {
-  for (Button& button : m_Buttons)
-    g_object_unref(Layout(button.layout));
+  for (void* label : m_Labels)
+    g_object_unref(Layout(label));
   g_object_unref(Layout(m_Text));
 }
 
-int MessageBoxView::ButtonAt(int x, int y) const
+int MessageBoxView::LineHeight() const
 {
-  for (std::size_t i = 0; i < m_Buttons.size(); ++i)
-  {
-    const Button& button = m_Buttons[i];
-    if (x >= button.left && x < button.left + button.width && y >= button.top &&
-        y < button.top + button.height)
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
-int MessageBoxView::TextLeft() const
-{
-  return kMargin;
-}
-
-int MessageBoxView::TextTop() const
-{
-  return kMargin;
+  const int lines = std::max(1, pango_layout_get_line_count(Layout(m_Text)));
+  return std::max(1, m_Geometry.TextHeight() / lines);
 }
 
 int MessageBoxView::UnknownGlyphs() const
@@ -135,18 +120,32 @@ int MessageBoxView::UnknownGlyphs() const
   return pango_layout_get_unknown_glyphs_count(Layout(m_Text));
 }
 
-void MessageBoxView::Draw(void* cairo, int pressed) const
+void MessageBoxView::Draw(void* cairo, int pressed, int scroll) const
 {
   cairo_t* cr = static_cast<cairo_t*>(cairo);
   cairo_save(cr);
   SetColour(cr, kBackground);
   cairo_paint(cr);
+
+  // The text's part in view, and where it is in the text.
+  const BoxGeometry::Rect& view = m_Geometry.TextView();
+  cairo_save(cr);
+  cairo_rectangle(cr, view.left, view.top, view.width, view.height);
+  cairo_clip(cr);
   SetColour(cr, kInk);
-  cairo_move_to(cr, TextLeft(), TextTop());
+  cairo_move_to(cr, view.left, view.top - m_Geometry.Clamped(scroll));
   pango_cairo_show_layout(cr, Layout(m_Text));
-  for (std::size_t i = 0; i < m_Buttons.size(); ++i)
+  cairo_restore(cr);
+  if (m_Geometry.Scrolls())
   {
-    const Button& button = m_Buttons[i];
+    Fill(cr, m_Geometry.ScrollTrack(), kScrollTrack);
+    Fill(cr, m_Geometry.ScrollThumb(scroll), kScrollThumb);
+  }
+
+  const std::vector<BoxGeometry::Rect>& buttons = m_Geometry.Buttons();
+  for (std::size_t i = 0; i < buttons.size() && i < m_Labels.size(); ++i)
+  {
+    const BoxGeometry::Rect& button = buttons[i];
     cairo_rectangle(cr, button.left + 0.5, button.top + 0.5, button.width - 1.0,
                     button.height - 1.0);
     SetColour(cr, static_cast<int>(i) == pressed ? kButtonPressed : kButtonFace);
@@ -156,11 +155,11 @@ void MessageBoxView::Draw(void* cairo, int pressed) const
     cairo_stroke(cr);
     int width = 0;
     int height = 0;
-    pango_layout_get_pixel_size(Layout(button.layout), &width, &height);
+    pango_layout_get_pixel_size(Layout(m_Labels[i]), &width, &height);
     SetColour(cr, kInk);
     cairo_move_to(cr, button.left + (button.width - width) / 2,
                   button.top + (button.height - height) / 2);
-    pango_cairo_show_layout(cr, Layout(button.layout));
+    pango_cairo_show_layout(cr, Layout(m_Labels[i]));
   }
   cairo_restore(cr);
 }

@@ -27,6 +27,8 @@ std::atomic<std::int64_t> g_Since{0};
 // How many stops have been asked for (a signal while one is pending is the
 // same stop).
 std::atomic<unsigned> g_Stops{0};
+// How many stop signals came, whatever each did.
+std::atomic<unsigned> g_Signals{0};
 std::atomic<Interrupter> g_Interrupter{nullptr};
 struct sigaction g_Previous[kSignalCount];
 struct sigaction g_PreviousBrokenPipe;
@@ -256,6 +258,7 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
 {
   // The interrupted code may be about to read errno.
   const int savedErrno = errno;
+  g_Signals.fetch_add(1);
   const bool press = IsKeyPress(signal, info);
   const std::int64_t now = Now() / kNanosecondsPerMillisecond;
   std::uint64_t word = g_SignalStop.load();
@@ -453,6 +456,11 @@ void SetSecondsWithoutProgress(unsigned seconds)
 unsigned StopCount()
 {
   return g_Stops.load();
+}
+
+unsigned SignalsReceived()
+{
+  return g_Signals.load();
 }
 
 double SecondsPending()

@@ -80,6 +80,10 @@ double SecondsPending();
 // How many stops have been asked for since the start: tells one stop from
 // the next.
 unsigned StopCount();
+// How many stop signals have come since the program began, each one
+// counted whatever it did (also one that changed nothing, in the shutdown):
+// what waits for a person (a box) tells by it that one came meanwhile.
+unsigned SignalsReceived();
 // Clears the pending stop: it is taken (the game ends), and neither a
 // program's later signal nor the start's time limit ends the process for
 // it; a person's second key press still does.

@@ -3,28 +3,47 @@
 // Latin-1 character of its code's low byte: a report naming the room file
 // র‍্যালি.txt showed "°\u{200D}Í¯¾²¿", in its text and its File: line.  The
 // box's pixels, read from the display, show the lines as the game's text
-// path draws them (the Bengali joined as written), and its buttons answer
-// their clicks and keys.  The game itself, started on a data folder with
-// such a room file that does not read, shows its ERROR box so.
+// path draws them (the Bengali joined as written) at every depth of the
+// display, a text taller than the screen scrolls, and its buttons answer
+// their clicks and keys; its window's end answers it as closed.  The game
+// itself, started on a data folder with such a room file that does not
+// read, shows its ERROR box so.  A FATAL that the text library reports
+// from inside its own call shows its box too.
 #include "CoreTestSupport.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/ReportDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Text2D.h"
 #include "support/CapturedFrame.h"
+#include "support/EngineHelpers.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/ScreenWindows.h"
+#include "support/TestFiles.h"
 #include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using CoreTest::ScopedEnvironment;
@@ -81,6 +100,87 @@ bool ClickLabel(const std::string& display, unsigned long window,
   return TestSupport::XdoTool(display, "mousemove --window " + std::to_string(window) + " " +
                                          std::to_string(x) + " " + std::to_string(y) +
                                          " mousedown 1 sleep 0.1 mouseup 1");
+}
+
+// Waits within OutcomeDeadline() until the window shows the line (it
+// draws again after a key or a turn of the wheel); false when it does not.
+bool WaitForLine(const std::string& display, unsigned long window,
+                 const TestSupport::InkPicture& line)
+{
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (std::chrono::steady_clock::now() < deadline)
+  {
+    const TestSupport::CapturedFrame box(TestSupport::WindowPicture(display, window));
+    if (box.Loaded() && FindLine(box, line))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// An X server of the test's own, of the depth given, that boxes show on as
+// on a person's desktop (no answer set, the windowing library on X, a
+// client that keeps the server from resetting), with the sample's data
+// folder for the boxes' fonts.
+class BoxScreen
+{
+public:
+  explicit BoxScreen(int depth = 24)
+    : m_Screen(depth), m_Held(m_Screen.Display()), m_Answer("EMBERHOLLOW_REPORT_ANSWER", nullptr),
+      m_Driver("SDL_VIDEODRIVER", "x11"), m_Display("DISPLAY", m_Screen.Display().c_str()),
+      m_Before(Util::File::GetDataDirectory())
+  {
+    Util::File::SetDataDirectory(Data());
+  }
+  ~BoxScreen() { Util::File::SetDataDirectory(m_Before); }
+  BoxScreen(const BoxScreen&) = delete;
+  BoxScreen& operator=(const BoxScreen&) = delete;
+
+  const std::string& Display() const { return m_Screen.Display(); }
+  static std::string Data() { return std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/"; }
+
+private:
+  const TestSupport::VirtualScreen m_Screen;
+  const TestSupport::HeldConnection m_Held;
+  const ScopedEnvironment m_Answer;
+  const ScopedEnvironment m_Driver;
+  const ScopedEnvironment m_Display;
+  const std::string m_Before;
+};
+
+// An ERROR box asked on a thread of its own, as a report asks it.  The
+// thread is let go: a test whose box is never answered fails instead of
+// waiting for it (the box goes with the test's X server).
+std::future<MessageBox::Answer> AskInBox(const std::string& text)
+{
+  std::packaged_task<MessageBox::Answer()> ask(
+    [text] { return MessageBox::AbortRetryIgnore("ERROR", text, MessageBox::Answer::Other); });
+  std::future<MessageBox::Answer> answer = ask.get_future();
+  std::thread(std::move(ask)).detach();
+  return answer;
+}
+
+// From now on the system refuses every thread the calling process asks
+// for, as it does when the address space or the account's processes are
+// at their limit; a new process (fork) it still makes.  False when the
+// refusal could not be put in place.
+bool RefuseThreads()
+{
+  sock_filter filter[] = {
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    // The newer call is said to be missing: the C library then asks with
+    // the older one, whose flags tell a thread.
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 3),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+    BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 }
 
@@ -195,4 +295,167 @@ TEST(MessageBoxWindow, TheStartsErrorBoxNamesARoomFileAsWritten)
   EXPECT_EQ(ended.status, 0) << ended.output;
   // The room's two reports, each asked in a box.
   EXPECT_EQ(boxes, 2) << ended.output;
+}
+
+// At depth 16 the box was the windowing library's again (the game's took
+// only pixels of 8 bits a channel) and drew the name as Latin-1 letters.
+// At every depth of a true-colour display the box puts its pixels in the
+// display's own form, and the name shows as written.
+TEST(MessageBoxWindow, AtEveryDepthTheBoxDrawsANameAsWritten)
+{
+  for (const int depth : {16, 30})
+  {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    const BoxScreen screen(depth);
+    if (screen.Display().empty())
+      GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+    const std::string nameLine = kBengali + " could not be read";
+    std::future<MessageBox::Answer> asked = AskInBox(nameLine + "\nLine: 1");
+    const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
+    ASSERT_NE(window, 0u) << "no box shown";
+    const TestSupport::CapturedFrame box(TestSupport::DrawnWindowPicture(screen.Display(), window));
+    ASSERT_TRUE(box.Loaded());
+    EXPECT_TRUE(FindLine(box, LinePicture(BoxScreen::Data(), nameLine)).has_value());
+    EXPECT_TRUE(
+      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return"));
+    ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
+      << "the box was not answered";
+    EXPECT_EQ(asked.get(), MessageBox::Answer::Ignore);
+  }
+}
+
+// A report of 6,000 letters was cut with an ellipsis at 85% of the
+// screen's height, its File: line out of sight.  The box stays within the
+// screen, its buttons in view, and its text scrolls to the File: line, by
+// a key and by the mouse wheel.
+TEST(MessageBoxWindow, ALongReportScrollsToItsFileLine)
+{
+  const BoxScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  std::string letters;
+  for (int word = 0; letters.size() < 6000; ++word)
+    letters += std::string(9, static_cast<char>('a' + word % 26)) + " ";
+  const std::string fileLine = "File: Rooms/" + kBengali + ".txt";
+  const std::string text =
+    "[ERROR] " + letters + "\nFunction: Rooms::Read\n" + fileLine + "\nLine: 1\n";
+  const TestSupport::InkPicture file = LinePicture(BoxScreen::Data(), fileLine);
+  const TestSupport::InkPicture first = LinePicture(BoxScreen::Data(), "[ERROR] aaaaaaaaa");
+  const TestSupport::InkPicture ignore = LinePicture(BoxScreen::Data(), "Ignore");
+  const struct
+  {
+    const char* how;
+    std::string scroll;
+  } cases[] = {
+    {"the End key", "key --window %d End"},
+    {"the mouse wheel", "mousemove --window %d 20 20 click --repeat 60 --delay 20 5"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.how);
+    std::future<MessageBox::Answer> asked = AskInBox(text);
+    const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
+    ASSERT_NE(window, 0u) << "no box shown";
+    EXPECT_TRUE(WaitForLine(screen.Display(), window, ignore)) << "the buttons are out of view";
+    const TestSupport::CapturedFrame box(TestSupport::DrawnWindowPicture(screen.Display(), window));
+    ASSERT_TRUE(box.Loaded());
+    // The screen is 800 pixels high.
+    EXPECT_LE(box.Height(), 800);
+    EXPECT_TRUE(FindLine(box, first).has_value());
+    EXPECT_FALSE(FindLine(box, file).has_value()) << "the text fits: nothing to scroll";
+    std::string scroll = c.scroll;
+    scroll.replace(scroll.find("%d"), 2, std::to_string(window));
+    EXPECT_TRUE(TestSupport::XdoTool(screen.Display(), scroll));
+    EXPECT_TRUE(WaitForLine(screen.Display(), window, file)) << "the File: line is out of reach";
+    EXPECT_TRUE(WaitForLine(screen.Display(), window, ignore));
+    EXPECT_TRUE(
+      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return"));
+    ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
+      << "the box was not answered";
+    EXPECT_EQ(asked.get(), MessageBox::Answer::Ignore);
+  }
+}
+
+// A box whose window another program destroyed left the start waiting,
+// with no window, until a signal came.  Its window's end answers the box
+// as closed, as the window manager's close does.
+TEST(MessageBoxWindow, ABoxWhoseWindowIsDestroyedOrClosedAnswersAsClosed)
+{
+  const BoxScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  const struct
+  {
+    const char* how;
+    bool (*close)(const std::string& display, unsigned long window);
+  } cases[] = {
+    {"destroyed by another program",
+     [](const std::string& display, unsigned long window) {
+       return TestSupport::XdoTool(display, "windowclose " + std::to_string(window));
+     }},
+    {"closed by the window manager", &TestSupport::AskToClose},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.how);
+    std::future<MessageBox::Answer> asked = AskInBox("The room could not be read.");
+    const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
+    ASSERT_NE(window, 0u) << "no box shown";
+    ASSERT_TRUE(TestSupport::DrawnWindowPicture(screen.Display(), window).GetWidth() > 0);
+    EXPECT_TRUE(c.close(screen.Display(), window));
+    ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
+      << "the box still waits";
+    EXPECT_EQ(asked.get(), MessageBox::Answer::Other);
+    EXPECT_TRUE(TestSupport::WaitForWindowGone(screen.Display(), window));
+  }
+}
+
+// The text library could not start the thread it asked GLib for (the
+// system refused it: an address space or a count of processes at its
+// limit), and GLib's error handler reported a FATAL from inside the
+// library's call.  Its box made fonts of the same library from inside
+// their own making: no box came, and the game waited on itself for ever.
+// The FATAL's box calls nothing of the text library: it shows, drawn,
+// while the library is inside its call, its key answers it, and the game
+// ends with that one FATAL and a failure status.
+TEST(MessageBoxWindow, ATextLibraryFatalFromInsideItsCallShowsItsBoxAndEndsTheGame)
+{
+  const BoxScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  const TestSupport::TemporaryFolder folder("text-library-fatal");
+  const std::string log = folder / "GameLog.log";
+  TestSupport::ChildWork game([&folder, &log]() -> std::string {
+    GameLog::Get().Open(log);
+    Core::SetReportDialog(&MessageBox::AbortRetryIgnore);
+    if (!RefuseThreads())
+      return "threads could not be refused";
+    std::string error;
+    const std::unique_ptr<Platform::TextFactory2D> fonts =
+      Platform::TextFactory2D::Create(BoxScreen::Data() + "Fonts/", folder / "FontCache", &error);
+    if (!fonts)
+      return "no fonts: " + error;
+    // A text laid out sorts the fonts for its letters, on a thread of its own.
+    const Platform::TextFormat2D format("sans-serif", 400, false, 14.0f);
+    const float unlimited = std::numeric_limits<float>::infinity();
+    const Platform::TextLayout2D layout(*fonts, "The text library went on.", format, unlimited,
+                                        unlimited);
+    return "the text library went on without its threads: " +
+           std::to_string(layout.GetLineCount()) + " line";
+  });
+  ASSERT_GT(game.Id(), 0) << game.Outcome();
+  const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "FATAL");
+  EXPECT_NE(window, 0u) << "no box shown";
+  if (window != 0)
+  {
+    EXPECT_TRUE(TestSupport::DrawnWindowPicture(screen.Display(), window).GetWidth() > 0);
+    EXPECT_TRUE(
+      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return"));
+  }
+  EXPECT_EQ(game.Outcome(), "exited with status 1");
+  const std::string written = TestSupport::ReadFile(log);
+  EXPECT_EQ(TestSupport::Occurrences(written, "[FATAL]"), 1u) << written;
+  EXPECT_NE(written.find("[FATAL] The text library cannot go on (GLib: creating thread"),
+            std::string::npos)
+    << written;
 }

@@ -6,6 +6,7 @@
 #include "platform/ProcessDeadline.h"
 #include "platform/StopSignal.h"
 #include "support/Guard.h"
+#include "support/ScreenWindows.h"
 #include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -79,6 +82,41 @@ TEST(MessageBox, AStopSignalClosesTheBoxWithTheFallbackAnswer)
             MessageBox::Answer::Ignore);
   stop.join();
   Platform::StopSignal::Acknowledge();
+}
+
+// In the shutdown a program's stop signal stops nothing more, and a box
+// shown there (a report of a save at the end) went on waiting through
+// every SIGTERM and SIGINT.  Any stop signal that comes while a box waits
+// closes it, in the shutdown too.
+TEST(MessageBox, AStopSignalInTheShutdownClosesTheBoxToo)
+{
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", nullptr);
+  ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnvironment display("DISPLAY", screen.Display().c_str());
+  for (const int signal : {SIGTERM, SIGINT})
+  {
+    SCOPED_TRACE(strsignal(signal));
+    ASSERT_TRUE(Platform::StopSignal::Install());
+    Platform::StopSignal::ShutdownBegins();
+    // The box's thread is let go: a box that is never closed fails the
+    // test instead of holding it.
+    std::packaged_task<MessageBox::Answer()> ask([] {
+      return MessageBox::AbortRetryIgnore("ERROR", "The layout could not be saved.",
+                                          MessageBox::Answer::Ignore);
+    });
+    std::future<MessageBox::Answer> asked = ask.get_future();
+    std::thread(std::move(ask)).detach();
+    const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
+    EXPECT_NE(window, 0u) << "no box shown";
+    ::kill(::getpid(), signal);
+    const bool closed = asked.wait_for(TestSupport::OutcomeDeadline()) == std::future_status::ready;
+    Platform::StopSignal::Uninstall();
+    ASSERT_TRUE(closed) << "the box still waits";
+    EXPECT_EQ(asked.get(), MessageBox::Answer::Ignore);
+  }
 }
 
 // A deadline that passes while armed ends the process at once with its

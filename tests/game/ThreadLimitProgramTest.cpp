@@ -7,18 +7,48 @@
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
+#include "support/ScreenWindows.h"
+#include "support/TerminalRun.h"
 #include "support/TestFiles.h"
+#include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace
 {
 namespace fs = std::filesystem;
+
+// The stack of the thread whose crash a dump records (its first backtrace).
+std::string CrashedThread(const fs::path& dump)
+{
+  const std::string text = TestSupport::ReadFile(dump.string());
+  const std::size_t start = text.find("Backtrace:");
+  if (start == std::string::npos)
+    return std::string();
+  return text.substr(start, text.find("Other threads:", start) - start);
+}
+
+// Waits until the game shows its FATAL box or ends; the box's window, or 0.
+unsigned long FatalBoxOrEnd(TestSupport::TerminalRun& game, const std::string& display)
+{
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (!game.Ended() && std::chrono::steady_clock::now() < deadline)
+  {
+    if (const unsigned long window = TestSupport::ShownWindow(display, "FATAL"))
+      return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
 }
 
 TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndNoDump)
@@ -105,5 +135,101 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
     }
     EXPECT_EQ(run.status, 1) << limit << "\n" << run.output;
     EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << limit << "\n" << run.output;
+  }
+}
+
+// On a real display with no answer set, the text library's FATAL (its
+// thread refused under "ulimit -v 1500000", or "ulimit -u 12") asked
+// through a box that made fonts of the same library from inside their own
+// making: no box came, and the game waited on itself for minutes, deaf to
+// SIGTERM.  Under 1.8 GB the box's own thread failed too and GLib aborted,
+// or the box's fonts crashed.  At each limit the game runs, or ends with
+// one FATAL naming what it could not get and a failure status, without a
+// dump: the FATAL's box, where the display can still be reached, shows,
+// and a stop signal (SIGTERM, Ctrl+C) closes it.  A library that uses
+// memory it could not get without a check (fontconfig, SPIRV-Cross) may
+// still crash on a thread of its own, never in the box.  The limit of
+// processes binds only an account other than root, so that case runs the
+// game as "nobody", which only root can do.
+TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
+#endif
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  const bool canBeNobody = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
+  const struct
+  {
+    const char* limit;
+    const char* prlimit;
+    bool asNobody;
+    const char* stop;
+  } cases[] = {
+    {"1.5 GB of address space", "--as=1536000000", false, "Ctrl+C"},
+    {"1.8 GB of address space", "--as=1843200000", false, "SIGTERM"},
+    {"2.2 GB of address space", "--as=2252800000", false, "SIGTERM"},
+    {"12 processes", "--nproc=12", true, "SIGTERM"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.limit);
+    if (c.asNobody && !canBeNobody)
+      continue;
+    TestSupport::ProgramFolder folder("display-limit");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+    TestSupport::ProgramOptions options;
+    // As for a person at the display: nobody set an answer.
+    options.reportAnswer = "";
+    options.environment =
+      "EH_WAY_OUT=quit SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() + " prlimit " + c.prlimit;
+    if (c.asNobody)
+    {
+      // The account that runs the game writes its folders.
+      fs::create_directories(folder.AppData());
+      ASSERT_EQ(std::system(("chown -R nobody: '" + folder.Root().string() + "'").c_str()), 0);
+      options.environment += " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+    }
+    TestSupport::TerminalRun game(folder.TerminalCommand(options));
+    ASSERT_TRUE(game.Started());
+    const unsigned long window = game.WaitFor("[FATAL]", TestSupport::GuardSeconds())
+                                   ? FatalBoxOrEnd(game, screen.Display())
+                                   : 0;
+    if (window != 0)
+    {
+      EXPECT_FALSE(TestSupport::DrawnWindowPicture(screen.Display(), window).IsEmpty());
+      if (std::string(c.stop) == "Ctrl+C")
+        game.PressInterrupt();
+      else
+        game.Signal(SIGTERM);
+    }
+    const TestSupport::ProgramRun run = game.WaitForEnd();
+
+    EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
+    EXPECT_LE(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
+    const fs::path dumps = folder.AppData() / "MiniDumps";
+    if (run.status == 128 + SIGSEGV && fs::exists(dumps))
+    {
+      for (const fs::directory_entry& dump : fs::directory_iterator(dumps))
+      {
+        const std::string crashed = CrashedThread(dump.path());
+        EXPECT_TRUE(crashed.find("libfontconfig") != std::string::npos ||
+                    crashed.find("libspirv-cross") != std::string::npos)
+          << crashed;
+        EXPECT_EQ(crashed.find("MessageBox"), std::string::npos) << crashed;
+      }
+      continue;
+    }
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+    if (run.status == 0)
+      EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+    else
+    {
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
+    }
   }
 }

@@ -187,7 +187,12 @@ std::string ChildWork::Outcome()
   while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
   {
   }
-  m_Failure = WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : text;
+  if (WIFSIGNALED(status))
+    m_Failure = std::string("ended by ") + strsignal(WTERMSIG(status));
+  else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    m_Failure = "exited with status " + std::to_string(WEXITSTATUS(status)) + text;
+  else
+    m_Failure = text;
   m_Child = -1;
   return m_Failure;
 }

@@ -68,7 +68,9 @@ public:
 
   // Waits for the child's end: the text its work gave back, or, for a
   // child that a signal ended, "ended by" and the signal's description
-  // ("ended by File size limit exceeded"); why no child ran instead.
+  // ("ended by File size limit exceeded"), or, for one that its work ended
+  // with a failure status, "exited with status" and the status ("exited
+  // with status 1"); why no child ran instead.
   std::string Outcome();
 
 private:

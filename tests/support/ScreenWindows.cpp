@@ -1,5 +1,6 @@
 #include "support/ScreenWindows.h"
 
+#include "platform/PixelMasks.h"
 #include "platform/XlibFunction.h"
 #include "support/Guard.h"
 
@@ -68,6 +69,8 @@ struct Xlib
   EH_XLIB_FUNCTION(XGetImage);
   EH_XLIB_FUNCTION(XSetErrorHandler);
   EH_XLIB_FUNCTION(XSync);
+  EH_XLIB_FUNCTION(XInternAtom);
+  EH_XLIB_FUNCTION(XSendEvent);
 #undef EH_XLIB_FUNCTION
 };
 
@@ -122,15 +125,17 @@ Platform::Image WindowPicture(const std::string& display, unsigned long window)
                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image)
   {
+    // The colours of the display's pixels, at whatever depth it has.
+    const Platform::PixelMasks masks(image->red_mask, image->green_mask, image->blue_mask);
     std::vector<std::uint8_t> rgba;
     rgba.reserve(std::size_t(image->width) * image->height * 4);
     for (int y = 0; y < image->height; ++y)
       for (int x = 0; x < image->width; ++x)
       {
-        const unsigned long pixel = image->f.get_pixel(image, x, y);
-        rgba.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
-        rgba.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
-        rgba.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+        const std::uint32_t colour = masks.ColourOf(image->f.get_pixel(image, x, y));
+        rgba.push_back(static_cast<std::uint8_t>(colour >> 16));
+        rgba.push_back(static_cast<std::uint8_t>(colour >> 8));
+        rgba.push_back(static_cast<std::uint8_t>(colour));
         rgba.push_back(255);
       }
     picture.Assign(static_cast<std::uint32_t>(image->width),
@@ -165,5 +170,42 @@ bool XdoTool(const std::string& display, const std::string& arguments)
 {
   std::string ignored;
   return Output(OnDisplay(display) + "xdotool " + arguments + " 2>/dev/null", ignored);
+}
+
+bool AskToClose(const std::string& display, unsigned long window)
+{
+  const Xlib xlib;
+  if (window == 0 || !xlib.XOpenDisplay || !xlib.XCloseDisplay || !xlib.XInternAtom ||
+      !xlib.XSendEvent || !xlib.XSync)
+    return false;
+  Display* connection = xlib.XOpenDisplay(display.c_str());
+  if (!connection)
+    return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = xlib.XInternAtom(connection, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] =
+    static_cast<long>(xlib.XInternAtom(connection, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = xlib.XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+  xlib.XSync(connection, False);
+  xlib.XCloseDisplay(connection);
+  return sent;
+}
+
+HeldConnection::HeldConnection(const std::string& display)
+{
+  const Xlib xlib;
+  if (xlib.XOpenDisplay && !display.empty())
+    m_Display = xlib.XOpenDisplay(display.c_str());
+}
+
+HeldConnection::~HeldConnection()
+{
+  const Xlib xlib;
+  if (m_Display && xlib.XCloseDisplay)
+    xlib.XCloseDisplay(static_cast<Display*>(m_Display));
 }
 }

@@ -25,4 +25,23 @@ Platform::Image WindowPicture(const std::string& display, unsigned long window);
 Platform::Image DrawnWindowPicture(const std::string& display, unsigned long window);
 // Runs "xdotool <arguments>" on the display; true when it succeeded.
 bool XdoTool(const std::string& display, const std::string& arguments);
+// Asks the window to close, as a window manager does when a person clicks
+// its close box (the message WM_DELETE_WINDOW); true when it was sent.
+bool AskToClose(const std::string& display, unsigned long window);
+
+// A connection of the test's own to the display for as long as the object
+// lives.  A bare X server resets when its last client leaves, and refuses
+// a client that comes meanwhile: with this one held, a box that connects
+// just as one of the test's looks (xdotool) leaves is still let in.
+class HeldConnection
+{
+public:
+  explicit HeldConnection(const std::string& display);
+  ~HeldConnection();
+  HeldConnection(const HeldConnection&) = delete;
+  HeldConnection& operator=(const HeldConnection&) = delete;
+
+private:
+  void* m_Display = nullptr;
+};
 }

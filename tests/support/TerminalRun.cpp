@@ -136,6 +136,12 @@ void TerminalRun::PressInterrupt()
   [[maybe_unused]] const ssize_t written = ::write(m_Terminal, &key, 1);
 }
 
+void TerminalRun::Signal(int signal)
+{
+  if (!Ended())
+    ::kill(m_Program, signal);
+}
+
 ProgramRun TerminalRun::WaitForEnd()
 {
   const auto end = After(GuardSeconds());

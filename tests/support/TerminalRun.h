@@ -28,6 +28,10 @@ public:
   bool WaitFor(const std::string& text, double seconds);
   // Types the terminal's interrupt character, as Ctrl+C does.
   void PressInterrupt();
+  // Sends the signal to the program, as another program (kill) does.
+  void Signal(int signal);
+  // Whether the program has ended (it is then reaped).
+  bool Ended();
   // Waits until the program ends, at most GuardSeconds(), then ends it as
   // its guard (EndHeld): what it wrote and its status (128 and the signal's
   // number when a signal ended it).
@@ -44,7 +48,6 @@ private:
     Closed,
   };
   Read ReadSome(int milliseconds);
-  bool Ended();
   // Ends the program that held the test too long (EndHeldProgram) and fails
   // the test, saying where it was (GuardReport).
   void EndHeld();

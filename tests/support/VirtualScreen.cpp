@@ -42,18 +42,19 @@ std::string ReadDisplayNumber(int fd)
 }
 }
 
-VirtualScreen::VirtualScreen()
+VirtualScreen::VirtualScreen(int depth)
 {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0)
     return;
   // Made before the fork: the child only closes, execs or exits.
   const std::string fd = std::to_string(pipeEnds[1]);
+  const std::string screen = "1280x800x" + std::to_string(depth);
   m_Server = ::fork();
   if (m_Server == 0)
   {
     ::close(pipeEnds[0]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
              "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -4,14 +4,14 @@
 
 namespace TestSupport
 {
-// An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
-// Display() is empty when none could be started.  Like a bare X server it
-// resets whenever its last client leaves, which the program has to live with
-// while it starts.
+// An X server of its own (Xvfb, 1280 x 800, of 24 bits a pixel or the
+// depth given) for as long as the object lives; Display() is empty when
+// none could be started.  Like a bare X server it resets whenever its last
+// client leaves, which the program has to live with while it starts.
 class VirtualScreen
 {
 public:
-  VirtualScreen();
+  explicit VirtualScreen(int depth = 24);
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;

@@ -9,10 +9,15 @@
 // location, so GL links them by semantic.
 #include "platform/shader/ShaderCompiler.h"
 
+#include "core/GameLog.h"
+
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -1261,10 +1266,56 @@ bool Translator::Run(std::string* error)
   }
   return true;
 }
+
+// SPIRV-Cross ends the process (std::terminate) when it cannot get memory
+// for its containers (the address space at its limit): a crash dump for
+// what is a limit of the machine.  While a thread translates, such an end
+// is one FATAL report naming it, and a failure status, as for the text
+// library's threads and the driver's compiler.
+thread_local bool t_Translating = false;
+std::atomic<std::terminate_handler> g_OtherEnds{nullptr};
+
+[[noreturn]] void EndOnTranslatorEnd()
+{
+  if (t_Translating)
+  {
+    // An end inside the report goes on as any other.
+    t_Translating = false;
+    EH_FATAL("The shader translator cannot go on (SPIRV-Cross ended the translation, as it does "
+             "when it cannot get memory); the game ends.");
+    GameLog::Get().EndProgram(EXIT_FAILURE);
+  }
+  if (const std::terminate_handler other = g_OtherEnds.load())
+    other();
+  std::abort();
+}
+
+// Marks the thread as translating while it lives.  The handler, installed
+// by the first translation, hands every other end to the handler it found
+// (the crash dump's).
+class Translating
+{
+public:
+  Translating()
+  {
+    static const bool installed = [] {
+      const std::terminate_handler before = std::set_terminate(&EndOnTranslatorEnd);
+      if (before != &EndOnTranslatorEnd)
+        g_OtherEnds.store(before);
+      return true;
+    }();
+    (void)installed;
+    t_Translating = true;
+  }
+  ~Translating() { t_Translating = false; }
+  Translating(const Translating&) = delete;
+  Translating& operator=(const Translating&) = delete;
+};
 }
 
 bool TranslateSpirv(ShaderBytecode& code, std::string* error)
 {
+  const Translating translating;
   Translator translator(code);
   return translator.Run(error);
 }
