@@ -27,6 +27,9 @@ PACKAGES=(
   # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window;
   # xdotool acts on that window from outside in the tests
   libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
+  # the X server's fixed-width fonts of every character, which the box of a
+  # FATAL report draws its text with (it calls no text library)
+  xfonts-base
   # the desktop clipboard test copies and pastes through another program,
   # and through a holder of its own that links Xlib
   xclip libx11-dev
