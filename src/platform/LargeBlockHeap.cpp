@@ -43,6 +43,10 @@ void Prefault(std::uintptr_t from, std::size_t bytes)
 LargeBlockHeapResult Prepare()
 {
   LargeBlockHeapResult result;
+  // The environment's number, where a person set one, is the C library's
+  // own and stays.
+  if (!std::getenv("MALLOC_ARENA_MAX"))
+    mallopt(M_ARENA_MAX, kMallocArenas);
   result.HeapPolicySet = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 1 &&
                          mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve)) == 1;
   if (!result.HeapPolicySet)

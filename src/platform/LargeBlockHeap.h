@@ -22,6 +22,13 @@
 // - a thread of its own has the kernel back the first kHeapPrefault bytes of
 //   the reserve (about what start-up uses) while the program starts, so that
 //   the driver finds its memory in place.  Backing writes nothing.
+// - the threads share at most kMallocArenas of the C library's arenas
+//   (unless MALLOC_ARENA_MAX names another number): by default each thread
+//   that allocates gets an arena of its own up to eight per processor, and
+//   each arena reserves 64 MB of address space.  The driver and the text
+//   library start some thirty threads, whose reserves alone would take two
+//   gigabytes: under a limit of the address space (ulimit -v) the game ran
+//   out of it before its first frame, where a few arenas leave it playing.
 // Where the C library or the kernel offers none of this (another allocator,
 // huge pages switched off, an older kernel), the calls change nothing and
 // the program runs as before.
@@ -30,6 +37,7 @@ namespace Platform
 constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
 constexpr std::size_t kHeapReserve = std::size_t(256) << 20;
 constexpr std::size_t kHeapPrefault = std::size_t(128) << 20;
+constexpr int kMallocArenas = 4;
 
 struct LargeBlockHeapResult
 {

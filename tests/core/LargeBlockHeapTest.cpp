@@ -1,13 +1,18 @@
 #include "platform/LargeBlockHeap.h"
 
+#include "support/Fork.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,6 +115,46 @@ TEST(LargeBlockHeap, BlocksWrittenWhileTheHeapIsBackedAheadKeepTheirBytes)
     EXPECT_EQ(changed, 0u) << "block " << i;
     std::free(block);
   }
+}
+
+// Each thread that allocated got an arena of its own, up to eight per
+// processor, each reserving 64 MB of address space: the driver's and the
+// text library's threads took two gigabytes of it, and under a limit of the
+// address space the game could not start.  The threads now share a few.
+TEST(LargeBlockHeap, ManyThreadsShareAFewArenas)
+{
+  TestSupport::ChildWork child([]() -> std::string {
+    ::unsetenv("MALLOC_ARENA_MAX");
+    Platform::PrepareLargeBlockHeap();
+    constexpr int kThreads = 24;
+    std::atomic<int> holding{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&holding] {
+        void* block = std::malloc(1000);
+        ++holding;
+        // Every thread holds its block until all hold one, so that none
+        // hands its arena on to the next.
+        while (holding.load() < kThreads)
+          std::this_thread::yield();
+        std::free(block);
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* info = open_memstream(&text, &size);
+    malloc_info(0, info);
+    std::fclose(info);
+    const std::string xml(text, size);
+    std::free(text);
+    int arenas = 0;
+    for (std::size_t at = xml.find("<heap nr="); at != std::string::npos;
+         at = xml.find("<heap nr=", at + 1))
+      ++arenas;
+    return std::to_string(arenas) + " arenas";
+  });
+  EXPECT_EQ(child.Outcome(), std::to_string(Platform::kMallocArenas) + " arenas");
 }
 
 TEST(LargeBlockHeap, AFreedTargetsMemoryIsTakenByTheNextOfItsSize)

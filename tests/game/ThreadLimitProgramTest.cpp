@@ -167,6 +167,11 @@ TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
     bool asNobody;
     const char* stop;
   } cases[] = {
+    // Below a gigabyte the text library's thread is refused.
+    {"0.9 GB of address space", "--as=921600000", false, "Ctrl+C"},
+    {"1 GB of address space", "--as=1000000000", false, "SIGTERM"},
+    // The game plays at these since its threads share a few arenas of
+    // the C library.
     {"1.5 GB of address space", "--as=1536000000", false, "Ctrl+C"},
     {"1.8 GB of address space", "--as=1843200000", false, "SIGTERM"},
     {"2.2 GB of address space", "--as=2252800000", false, "SIGTERM"},
