@@ -1143,14 +1143,17 @@ TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsIsRefusedAndAfterKeepChangesSay
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   const std::string saved = TestSupport::ReadFile(path);
   EXPECT_NE(saved.find("Difficulty 1"), std::string::npos) << saved;
-  ASSERT_EQ(TestSupport::BackupsOf(path).size(), backups + 1);
-  const std::string backup = TestSupport::BackupsOf(path).back();
-  EXPECT_EQ(TestSupport::ReadFile(backup), newer);
-  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetSaveFault(),
-            "The save wrote over newer text of the file " + path +
-              ", which another program or game saved there after the editor read it (\"Keep "
-              "Changes\" kept the editor's changes); the backup " +
-              backup + " keeps that text.");
+  EXPECT_EQ(TestSupport::BackupsOf(path).size(), backups + 1);
+  const std::string said = EditorSystem::Get().GetRoomEditor()->GetSaveFault();
+  const std::string lead = "The save wrote over newer text of the file " + path +
+                           ", which another program or game saved there after the editor read "
+                           "it (\"Keep Changes\" kept the editor's changes); the backup ";
+  const std::string end = " keeps that text.";
+  ASSERT_EQ(said.rfind(lead, 0), 0u) << said;
+  ASSERT_GT(said.size(), lead.size() + end.size()) << said;
+  EXPECT_EQ(said.substr(said.size() - end.size()), end) << said;
+  EXPECT_EQ(TestSupport::ReadFile(said.substr(lead.size(), said.size() - lead.size() - end.size())),
+            newer);
   EXPECT_TRUE(quit.MayQuit(true));
 
   // Another edit, and the next change on disk asks again.
