@@ -12,15 +12,19 @@
 //   killed after its note: B's Save of ArenaTwin completed A's save and
 //   wrote over it, A's edit left only in the backups.
 // Each file keeps the other game's change whole, and every press of B's
-// "Save" is refused for it.
+// "Save" is refused for it.  And on a display of the test's own, an
+// archetype that another program saved while the editor held an edit of
+// it is asked about, and written over only once the person keeps the edit.
 #include "RenameProgram.h"
 
 #include "core/JournalRecord.h"
+#include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/Replay.h"
 #include "support/TestFiles.h"
+#include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -220,5 +224,119 @@ TEST_F(NewerFileProgram, ASaveThroughTheOtherNameOfARoomKeepsAnotherGamesKilledS
   EXPECT_EQ(TestSupport::Occurrences(saved.output, ChangedSince(twin)), kSaves) << saved.output;
   EXPECT_TRUE(ReadFile(arena) == text);
   EXPECT_TRUE(ReadFile(twin) == text);
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+// Where the editor draws, in a game's window of 1024 x 576: the Archetype
+// window's "Save" once the window is scrolled to its end, the "Keep
+// Changes" of the question about a file changed, and the rows above the
+// Archetype window's "Name" field where its reasons are said.
+constexpr int kArchetypeSaveX = 31;
+constexpr int kArchetypeSaveY = 551;
+constexpr int kKeepChangesX = 250;
+constexpr int kKeepChangesY = 326;
+
+// The pixels of the warning colour of a reason over the Archetype window's
+// "Name" field, scrolled to its end (x 14 to 266, y 340 to 428).
+int ReasonPixels(const TestSupport::CapturedFrame& frame)
+{
+  return frame.PixelsNear({255, 115, 89, 255}, 12, 14, 340, 266, 428);
+}
+}
+
+// On an X server of the test's own, in a game's window of 1024 x 576, as a
+// person works: the archetype Guard picked in the Archetype window and
+// changed, not saved; another program (cp) saves Guard.txt and
+// RandomPresets.txt meanwhile.  The window's "Save" is refused, said over
+// its "Name" field, and the question "Archetype file changed" asks; "Keep
+// Changes" and "Save" again write the edit over the other program's text,
+// saying so, the backup keeping that text.  The presets, which hold no
+// change of the editor's, are read again (the Random window shows the
+// other program's preset) and never written over.
+TEST(NewerFileOnScreen, AnArchetypeSavedByAnotherProgramIsAskedAboutAndWrittenOverOnlyWhenKept)
+{
+  TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  TestSupport::ProgramFolder folder("newer-file");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorNewerFileDrive.lua");
+  folder.WriteWindowedSettings();
+  const std::string guard = (folder.Data() / "Archetypes" / "Guard.txt").string();
+  const std::string presets = (folder.Data() / "RandomPresets.txt").string();
+  const std::string newer = ReadFile(guard) + "// saved by another program\n";
+  std::string newerPresets = ReadFile(presets);
+  ASSERT_EQ(newerPresets.rfind("Varied", 0), 0u);
+  newerPresets.replace(0, 6, "Sandstorm");
+  const std::string newerPath = (folder.Root() / "newer.txt").string();
+  const std::string newerPresetsPath = (folder.Root() / "newer-presets.txt").string();
+  TestSupport::WriteFile(newerPath, newer);
+  TestSupport::WriteFile(newerPresetsPath, newerPresets);
+
+  TestSupport::Replay replay;
+  replay.Click(20, 78, 360);  // the tree's root, "Archetypes", opens
+  replay.Click(25, 106, 383); // its list of names
+  replay.Click(30, 106, 424); // Guard
+  // The window scrolled to its end, where "Save" stands.
+  replay.MoveMouse(55, 240, 509);
+  for (unsigned frame : {57u, 59u, 61u})
+    replay.Buttons(frame, FrameRecord::kWheelDown);
+  replay.Click(80, kArchetypeSaveX, kArchetypeSaveY);
+  replay.Click(110, kKeepChangesX, kKeepChangesY);
+  replay.Click(130, kArchetypeSaveX, kArchetypeSaveY);
+  replay.Write(folder.Work() / "newer.replay");
+  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({45, 95, 145, 395});
+  options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
+                        " EH_QUIT_AT=400 EH_NEWER='" + newerPath + "' EH_TARGET='" + guard +
+                        "' EH_NEWER_PRESETS='" + newerPresetsPath + "' EH_PRESETS='" + presets +
+                        "' " + TestSupport::GuardCommand();
+  options.arguments = "--playback=newer.replay";
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("check edited Guard"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("check quit asked"), std::string::npos) << run.output;
+  EXPECT_EQ(TestSupport::Occurrences(run.output, "[ERROR] " + ChangedSince(guard)), 1u)
+    << run.output;
+  // The edit is in the file, the other program's text in the backup.
+  const std::string saved = ReadFile(guard);
+  EXPECT_NE(saved.find("Position { 0 1 2 }"), std::string::npos) << saved;
+  const std::string lead = "[WARNING] The save wrote over newer text of the file " + guard +
+                           ", which another program or game saved there after the editor read "
+                           "it (\"Keep Changes\" kept the editor's changes); the backup ";
+  const std::size_t said = run.output.find(lead);
+  ASSERT_NE(said, std::string::npos) << run.output;
+  const std::size_t end = run.output.find(" keeps that text.", said);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(ReadFile(run.output.substr(said + lead.size(), end - said - lead.size())), newer);
+  // The presets stay as the other program saved them.
+  EXPECT_EQ(ReadFile(presets), newerPresets);
+  EXPECT_TRUE(TestSupport::BackupsOf(presets).empty());
+
+  // Seen where the person looks: the refusal over the "Name" field, with
+  // the question open in front; then what the Save after "Keep Changes"
+  // did, the question gone.
+  const TestSupport::CapturedFrame before(folder.Frame(45));
+  const TestSupport::CapturedFrame refused(folder.Frame(95));
+  const TestSupport::CapturedFrame kept(folder.Frame(145));
+  const TestSupport::CapturedFrame late(folder.Frame(395));
+  EXPECT_GT(ReasonPixels(refused), 300);
+  EXPECT_GT(ReasonPixels(kept), 300);
+  int question = 0;
+  for (int y = 260; y < 320; ++y)
+    for (int x = 330; x < 700; ++x)
+      question += !(refused.Pixel(x, y) == kept.Pixel(x, y));
+  EXPECT_GT(question, 1000);
+  // The Random window's "Presets" list shows the other program's preset.
+  int shown = 0;
+  for (int y = 376; y < 391; ++y)
+    for (int x = 750; x < 900; ++x)
+      shown += !(before.Pixel(x, y) == late.Pixel(x, y));
+  EXPECT_GT(shown, 20);
 }
 }
