@@ -49,6 +49,14 @@ bool SeenBytes::ChangedSince(const std::string& path) const
   return BytesOfFile(path, bytes) && bytes != m_Bytes;
 }
 
+bool SeenBytes::StillHeld(const std::string& path) const
+{
+  if (!m_Known)
+    return false;
+  std::optional<std::string> bytes;
+  return BytesOfFile(path, bytes) && bytes == m_Bytes;
+}
+
 void SeenBytes::ExpectIn(FileChange& change, const std::string& path) const
 {
   if (!m_Known)

@@ -36,6 +36,9 @@ public:
   // (another program or game saved it since); false while none are known,
   // or when it cannot be read.
   bool ChangedSince(const std::string& path) const;
+  // True when the file at the path can be read and holds the bytes seen
+  // (none: nothing stands there); false while none are known.
+  bool StillHeld(const std::string& path) const;
   // The change's last step, of the file at the path, is made only while
   // the file holds the bytes seen (FileChange::Expect), or, when no file
   // stands there now (removed since), while none does: a file made again

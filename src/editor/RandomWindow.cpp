@@ -457,7 +457,7 @@ void RandomWindow::FileChanged(const std::string& path)
   }
   // A file that holds what the window read or wrote, or what the person
   // chose to keep the changes over, brings nothing new to ask about.
-  if (m_Seen.Known() && !m_Seen.ChangedSince(path))
+  if (m_Seen.StillHeld(path))
     return;
   if (EditorSystem::Exists())
     EditorSystem::Get().GetReloadQuestion().AskPresets(path);

@@ -480,7 +480,7 @@ void ArchetypeManager::FileChanged(const std::string& path)
     // A file that holds what the manager read or wrote, or what the person
     // chose to keep the edits over, brings nothing new to ask about.
     const auto seen = m_Seen.find(path);
-    if (seen != m_Seen.end() && seen->second.Known() && !FileChangedSince(name))
+    if (seen != m_Seen.end() && seen->second.StillHeld(path))
       return;
     // Reading it would drop edits nobody saved: the holder asks first.
     if (m_ReloadHolder && m_ReloadHolder(name, path))
@@ -491,8 +491,11 @@ void ArchetypeManager::FileChanged(const std::string& path)
 
 bool ArchetypeManager::HasUnsavedEdits(const std::string& name) const
 {
-  const std::vector<std::string> unsaved = GetUnsavedArchetypes();
-  return std::find(unsaved.begin(), unsaved.end(), name) != unsaved.end();
+  const unsigned id = GetIdByName(name);
+  const GameObject* archetype = GetArchetype(id);
+  const GameObject* held = GetFileArchetype(id);
+  return archetype && held && !GetArchetypePath(name).empty() &&
+         !archetype->HasSameComponents(*held);
 }
 
 bool ArchetypeManager::FileChangedSince(const std::string& name) const
@@ -874,7 +877,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   }
   if (writesFile && seen.OverNewer())
     Util::SayWrittenOverNewer(path, result);
-  m_Seen[path].Took(text);
+  seen.Took(text);
   if (writesFile)
     TakeSavedPlaces(*archetype, text, path);
   return true;
@@ -883,14 +886,9 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
 std::vector<std::string> ArchetypeManager::GetUnsavedArchetypes() const
 {
   std::vector<std::string> unsaved;
-  for (const auto& [name, id] : m_NameToId)
-  {
-    const GameObject* archetype = GetArchetype(id);
-    const GameObject* held = GetFileArchetype(id);
-    if (archetype && held && !GetArchetypePath(name).empty() &&
-        !archetype->HasSameComponents(*held))
-      unsaved.push_back(name);
-  }
+  for (const auto& entry : m_NameToId)
+    if (HasUnsavedEdits(entry.first))
+      unsaved.push_back(entry.first);
   return unsaved;
 }
 

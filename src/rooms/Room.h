@@ -68,10 +68,10 @@ public:
   // Writes the room file as a change of one step (Util::FileChange, which
   // holds the file watcher off while it writes), after a backup of the file
   // as it stands with Backup::Take, only while the file holds the bytes the
-  // room took from it (RoomFileLink::Bytes, when known): one that another
+  // room took from it (RoomFileLink::Seen, when known): one that another
   // program or game saved since is refused as changed since, unless the
-  // person kept the room's changes over it (RoomFileLink::KeepOver), when
-  // the save says that it wrote over that text.  False when the file could
+  // person kept the room's changes over it (Util::SeenBytes::KeepOver),
+  // when the save says that it wrote over that text.  False when the file could
   // not be written (the old file then stays as it was; an ERROR says why);
   // after a write the text written is what the file holds
   // (RoomFileLink::Wrote).

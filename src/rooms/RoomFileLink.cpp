@@ -62,4 +62,3 @@ bool RoomFileLink::HasUnsavedChanges(const FormMaker& form) const
 {
   return !m_ReadsBack || HoldsOwnChanges(form);
 }
-

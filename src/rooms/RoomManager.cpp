@@ -216,7 +216,7 @@ void RoomManager::FileChanged(const std::string& path)
     // A file that holds what the room took from it, or what the person
     // chose to keep the room's changes over, brings nothing new to ask
     // about (it was touched, or the change was seen before).
-    if (room->File().Seen().Known() && !room->File().ChangedSince())
+    if (room->File().Seen().StillHeld(path))
       return;
     // Loading the file would drop changes nobody saved: the editor asks
     // first (or keeps them); without one the file is loaded, and the log
