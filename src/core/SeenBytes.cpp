@@ -62,8 +62,8 @@ void SeenBytes::ExpectIn(FileChange& change, const std::string& path) const
   if (!m_Known)
     return;
   std::error_code error;
-  const bool gone =
-    std::filesystem::status(NormalizePath(path), error).type() == std::filesystem::file_type::not_found;
+  const bool gone = std::filesystem::status(NormalizePath(path), error).type() ==
+                    std::filesystem::file_type::not_found;
   change.Expect(gone ? std::nullopt : m_Bytes);
 }
 }

@@ -355,8 +355,7 @@ void ArchetypeEditor::SaveSelected()
   // A file saved since is not written over: the editor offers to load it.
   if (EditorQuestion::CanAsk() && Archetypes().HasUnsavedEdits(name) &&
       Archetypes().FileChangedSince(name))
-    EditorSystem::Get().GetReloadQuestion().AskArchetype(name,
-                                                         Archetypes().GetArchetypePath(name));
+    EditorSystem::Get().GetReloadQuestion().AskArchetype(name, Archetypes().GetArchetypePath(name));
 }
 
 void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports& caught)

@@ -82,10 +82,9 @@ void ReloadQuestion::Enqueue(Kind kind, const std::string& name, const std::stri
     return;
   }
   // A file that changes again while its thing waits is asked about once.
-  const auto same =
-    std::find_if(m_Waiting.begin(), m_Waiting.end(), [&](const Waiting& waiting) {
-      return waiting.kind == kind && waiting.name == name;
-    });
+  const auto same = std::find_if(m_Waiting.begin(), m_Waiting.end(), [&](const Waiting& waiting) {
+    return waiting.kind == kind && waiting.name == name;
+  });
   if (same != m_Waiting.end())
   {
     same->path = path;
@@ -104,8 +103,8 @@ void ReloadQuestion::AskNext()
     return;
   }
   const Waiting& next = m_Waiting.front();
-  const std::string choice = "\n" + next.path + "\nKeep your changes, or load the file (your "
-                                                "changes are lost)?";
+  const std::string choice =
+    "\n" + next.path + "\nKeep your changes, or load the file (your changes are lost)?";
   switch (next.kind)
   {
   case Kind::Room:

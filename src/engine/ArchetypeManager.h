@@ -107,8 +107,7 @@ public:
   // `cutShort` is set when given.
   // `bytes`, when given, gets the file's bytes as read.
   std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true,
-                                            bool* cutShort = nullptr,
-                                            std::string* bytes = nullptr);
+                                            bool* cutShort = nullptr, std::string* bytes = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
   // opened changes nothing, nor does a file cut short when the archetype

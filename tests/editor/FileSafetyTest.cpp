@@ -702,8 +702,8 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
      [this] { Engine::ArchetypeManager::Get().ReloadArchetype(ArchetypePath("Crate")); },
      [&] {
-       GameObject* crate =
-         Engine::ArchetypeManager::Get().GetArchetypeForEdit(Engine::ArchetypeManager::Find("Crate"));
+       GameObject* crate = Engine::ArchetypeManager::Get().GetArchetypeForEdit(
+         Engine::ArchetypeManager::Find("Crate"));
        crate->GetComponent<Transform>()->m_Scale.y = 3.0f;
        EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes));
      },
@@ -864,8 +864,8 @@ TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
   EXPECT_EQ(window.GetSaveFault(), refused);
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), followed(alpha));
   EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{Rooms().GetRoom("Alpha")});
-  EXPECT_TRUE(TestSupport::UpdateWatcherUntil(
-    [] { return Rooms().GetRoom("Beta")->m_Difficulty == 7.0f; }));
+  EXPECT_TRUE(
+    TestSupport::UpdateWatcherUntil([] { return Rooms().GetRoom("Beta")->m_Difficulty == 7.0f; }));
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetRoomFloor().m_RoomVec[0][0], 1);
 }
 

@@ -72,9 +72,8 @@ public:
       replay.Click(60 + 15 * press, 231, 134); // the Room Editor's "Save"
     replay.Write(folder.Work() / "save.replay");
     TestSupport::ProgramOptions options;
-    options.environment = "EH_ROOM='" + room + "' EH_MOVE=" + std::to_string(move) +
-                          " EH_READY='" + m_Ready + "' EH_SAVE_WHEN='" + m_Go + "' " +
-                          TestSupport::GuardCommand();
+    options.environment = "EH_ROOM='" + room + "' EH_MOVE=" + std::to_string(move) + " EH_READY='" +
+                          m_Ready + "' EH_SAVE_WHEN='" + m_Go + "' " + TestSupport::GuardCommand();
     options.arguments = "--playback=save.replay";
     m_Run = std::async(std::launch::async, [&folder, options] { return folder.Run(options); });
     // B is waited for as long as it runs.

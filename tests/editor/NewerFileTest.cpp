@@ -94,7 +94,10 @@ protected:
   // The Crate's height, as the editor holds it.
   static float CrateHeight()
   {
-    return Manager().GetArchetype(Manager().GetIdByName("Crate"))->GetComponent<Transform>()->m_Scale.y;
+    return Manager()
+      .GetArchetype(Manager().GetIdByName("Crate"))
+      ->GetComponent<Transform>()
+      ->m_Scale.y;
   }
   static void SetCrateHeight(float height)
   {
@@ -124,8 +127,8 @@ protected:
       return ::testing::AssertionFailure() << "said: " << said;
     const std::string backup = said.substr(lead.size(), said.size() - lead.size() - end.size());
     if (ReadFile(backup) != newer)
-      return ::testing::AssertionFailure() << "the backup " << backup << " holds "
-                                           << ReadFile(backup);
+      return ::testing::AssertionFailure()
+             << "the backup " << backup << " holds " << ReadFile(backup);
     return ::testing::AssertionSuccess();
   }
 };
@@ -169,7 +172,9 @@ TEST_F(NewerFile, ASaveOfAFileSavedSinceIsRefusedAtEveryPressAndOffersToLoadIt)
      [] { Presets().GetCurrentPreset().m_Scale.mode = kRandomRange; },
      [] { ASSERT_TRUE(GuiItem("Random", {"Save"}).Click(Draw)); },
      [] { return Presets().GetSaveFault(); }, [] { return Presets().HasUnsavedChanges(); },
-     [] { return Presets().GetListedNames() == std::vector<std::string>{"Stones", "Pebbles"}; }},
+     [] {
+       return Presets().GetListedNames() == std::vector<std::string>{"Stones", "Pebbles"};
+     }},
   };
   for (const auto& thing : things)
   {
