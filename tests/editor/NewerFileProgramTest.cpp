@@ -34,9 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace EditorTest
 {
