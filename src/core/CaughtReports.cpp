@@ -1,5 +1,7 @@
 #include "core/CaughtReports.h"
 
+#include <initializer_list>
+
 namespace
 {
 thread_local CaughtReports* t_Innermost = nullptr;
@@ -32,6 +34,11 @@ void CaughtReports::Keep(const std::string& text)
   m_Texts.push_back(text);
 }
 
+void CaughtReports::KeepBeside(const std::string& text)
+{
+  m_Beside.push_back(text);
+}
+
 void CaughtReports::Said(const std::string& logged, std::string said)
 {
   for (CaughtReports* caught = OnThisThread(); caught; caught = caught->m_Outer)
@@ -57,7 +64,8 @@ std::string CaughtReports::SaidOf(std::string text)
 std::string CaughtReports::Text() const
 {
   std::string text;
-  for (const std::string& report : m_Texts)
-    text += (text.empty() ? "" : "\n") + report;
+  for (const std::vector<std::string>* texts : {&m_Texts, &m_Beside})
+    for (const std::string& report : *texts)
+      text += (text.empty() ? "" : "\n") + report;
   return text;
 }

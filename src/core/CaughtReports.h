@@ -24,6 +24,11 @@ public:
   // Keeps the text of a report made on this thread: as the person is to be
   // told it (Said), when a text of the report said so.
   void Keep(const std::string& text);
+  // Keeps the text of what befell files beside the action itself (what
+  // settling another process's unfinished change did), said after the
+  // reports of the action: the person learns first what became of what
+  // they asked for.
+  void KeepBeside(const std::string& text);
   // How the person is told a report whose log text is `logged`, when a
   // scope on this thread keeps it: a file's fault says its why first and
   // the file after ("Permission denied: could not write the file ..."), as
@@ -38,13 +43,14 @@ public:
   static std::string SaidOf(std::string text);
   // The texts of the reports caught, in the order they were made.
   const std::vector<std::string>& Texts() const { return m_Texts; }
-  bool Any() const { return !m_Texts.empty(); }
-  // The texts, one paragraph each.
+  bool Any() const { return !m_Texts.empty() || !m_Beside.empty(); }
+  // The texts, one paragraph each, those kept beside the action last.
   std::string Text() const;
 
 private:
   CaughtReports* m_Outer;
   std::vector<std::string> m_Texts;
+  std::vector<std::string> m_Beside;
   // Log texts and how each is said, of reports still to come.
   std::vector<std::pair<std::string, std::string>> m_Said;
 };

@@ -64,6 +64,34 @@ private:
 
 namespace
 {
+// While it lives, the replacements made are another process's change (its
+// unfinished change, settled): the installed hooks are told that none of
+// their files is the program's own, so that what shows those files (the
+// editor) reads them again.
+class OthersWithin final : public ReplacementHooks
+{
+public:
+  OthersWithin() : m_Hooks(HookInstallation<ReplacementHooks>::Latest()) {}
+  OthersWithin(const OthersWithin&) = delete;
+  OthersWithin& operator=(const OthersWithin&) = delete;
+
+  void BeforeReplacing(const std::string& path) override
+  {
+    if (m_Hooks)
+      m_Hooks->BeforeReplacing(path);
+  }
+  void AfterReplacing(const std::string& path, bool) override
+  {
+    if (m_Hooks)
+      m_Hooks->AfterReplacing(path, false);
+  }
+
+private:
+  ReplacementHooks* m_Hooks;
+  // Last, so that it ends first.
+  HookInstallation<ReplacementHooks> m_Installation{*this};
+};
+
 // A file of several names that another process writes through itself now
 // is waited for (no longer than such a write waits for another) before the
 // notes of the change's files are settled: one killed meanwhile leaves a
@@ -173,10 +201,10 @@ FileChange::Result FileChange::Apply() const
   std::vector<Step> steps = m_Steps;
   Result result = ApplyWithin(steps, notOwn);
   // What settling an unfinished change of its files said is said where the
-  // person asked for this change, as its own reports are.
+  // person asked for this change, after what became of the change itself.
   if (CaughtReports* caught = CaughtReports::OnThisThread())
     for (const std::string& text : result.said)
-      caught->Keep(text);
+      caught->KeepBeside(text);
   return result;
 }
 
@@ -326,8 +354,10 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
   // before: it is refused for that file, and the person is told both.
   {
     // Said in the log and with the result; no box may end the program
-    // with a change of files half settled.
+    // with a change of files half settled.  What it writes is no write of
+    // this program's own.
     const CaughtReports settling;
+    const OthersWithin others;
     AwaitWritesThrough(Paths());
     settled = SettleChangesOf(Paths());
     result.said = settled.said;
@@ -453,6 +483,19 @@ std::string NotMadeText(const std::string& notDone, const FileChange::Result& re
   const std::string logged = notDone + result.reason + follows;
   CaughtReports::Said(logged, CaughtReports::SaidOf(result.reason + follows));
   return logged;
+}
+
+void SayWrittenOverNewer(const std::string& path, const FileChange::Result& result)
+{
+  const std::string text =
+    "The save wrote over newer text of the file " + NormalizePath(path) +
+    ", which another program or game saved there after the editor read it (\"Keep Changes\" "
+    "kept the editor's changes)" +
+    (result.backups.empty() ? std::string(".")
+                            : "; the backup " + result.backups.front() + " keeps that text.");
+  EH_WARNING(text);
+  if (CaughtReports* caught = CaughtReports::OnThisThread())
+    caught->Keep(text);
 }
 
 std::string CopyWhole(const std::string& source, const std::string& target, const std::string& what)

@@ -104,9 +104,10 @@ public:
     // The backups the steps took of the files as they stood, in step order.
     std::vector<std::string> backups;
     // What was said of notes of unfinished changes of its files, left by a
-    // process that ended, which the change settled before its first step (each also a WARNING or ERROR in the log, and kept by
-    // the caller's CaughtReports, so that the window that asked for the
-    // change says it too).
+    // process that ended, which the change settled before its first step
+    // (each also a WARNING or ERROR in the log, and kept by the caller's
+    // CaughtReports beside its own reports, so that the window that asked
+    // for the change says it too, after what became of the change).
     std::vector<std::string> said;
     explicit operator bool() const { return made; }
   };
@@ -170,6 +171,13 @@ private:
 // reports is reported with this text.
 std::string NotMadeText(const std::string& notDone, const FileChange::Result& result,
                         const std::string& follows = std::string());
+
+// Says that a save wrote over newer text of its file, which another
+// program or game saved there after the editor read it, since the person
+// chose to keep the editor's changes over it ("Keep Changes"): a WARNING
+// naming the file and the backup that keeps that text, kept for the window
+// where the person saved (CaughtReports) as well.
+void SayWrittenOverNewer(const std::string& path, const FileChange::Result& result);
 
 // Copies the source's bytes to a new file at the target, written whole or
 // not at all, as one change (`what` names it in the change's note).  Empty

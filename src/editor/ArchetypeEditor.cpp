@@ -352,6 +352,10 @@ void ArchetypeEditor::SaveSelected()
   CaughtReports caught;
   Archetypes().SaveArchetype(name);
   ShowFileFault(name, caught);
+  // A file saved since is not written over: the editor offers to load it.
+  if (EditorQuestion::CanAsk() && Archetypes().HasUnsavedEdits(name) &&
+      Archetypes().FileChangedSince(name))
+    EditorSystem::Get().GetReloadQuestion().AskArchetype(name, Archetypes().GetArchetypePath(name));
 }
 
 void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports& caught)

@@ -43,6 +43,8 @@ protected:
   // next drawn.
   void Show(std::string message);
   void ClearMessage() { m_Message.clear(); }
+  // The window's title from the next frame on.
+  void SetTitle(const char* title) { m_Title = title; }
   // Begins the window with the message; the caller draws the buttons and
   // calls EndDraw.  The close box clears `open`.
   void BeginDraw(bool* open);

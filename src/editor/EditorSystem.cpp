@@ -13,6 +13,7 @@
 #include "editor/RandomWindow.h"
 #include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
+#include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/SpaceManager.h"
 #include "graphics/DebugDraw.h"
@@ -74,6 +75,8 @@ EditorSystem::EditorSystem() : m_RoomEditing(std::make_unique<RoomEditing>(*this
 EditorSystem::~EditorSystem()
 {
   SayReadAgainReports(false);
+  if (Engine::ArchetypeManager::Exists())
+    Engine::ArchetypeManager::Get().SetReloadHolder(nullptr);
 }
 
 const Meta::Data* EditorSystem::GetType() const
@@ -117,6 +120,14 @@ void EditorSystem::Initialize()
   // The old editing's hooks go before the new editing's come.
   m_RoomEditing.reset();
   m_RoomEditing = std::make_unique<RoomEditing>(*this);
+
+  // An archetype whose edits are not saved asks before its file changed
+  // on disk is read, as a room does.
+  Engine::ArchetypeManager::Get().SetReloadHolder(
+    [this](const std::string& name, const std::string& path) {
+      m_ReloadQuestion.AskArchetype(name, path);
+      return true;
+    });
 
   for (EditorWindow* window : RestoredWindows())
     window->SetRememberedOpen(true);

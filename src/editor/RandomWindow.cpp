@@ -14,6 +14,8 @@
 #include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
+#include "editor/EditorSystem.h"
+#include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "math/MathEdit.h"
@@ -270,7 +272,11 @@ void ClampColorSetting(RandomSetting<Math::Color>& setting)
 
 RandomWindow::RandomWindow() : EditorWindow("Random") {}
 
-RandomWindow::~RandomWindow() = default;
+RandomWindow::~RandomWindow()
+{
+  if (FileWatcher::Exists())
+    FileWatcher::Get().RemoveOwner(this);
+}
 
 const Meta::Data* RandomWindow::GetType() const
 {
@@ -299,11 +305,16 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
+  Watch(path);
 
   std::string bytes;
   Util::ReadFailure failure;
   if (!Util::ReadFileBytes(path, bytes, &failure))
   {
+    if (failure.Missing())
+      m_Seen.Took(std::nullopt);
+    else
+      m_Seen.Forget();
     // A file that is there but cannot be read is never saved over: its
     // presets would be lost.
     if (!failure.Missing())
@@ -317,6 +328,7 @@ void RandomWindow::LoadPresets(const std::string& path)
     return;
   }
   m_CrLf = EndsLinesInCrLf(bytes);
+  m_Seen.Took(bytes);
   std::string text = Util::TextOfFileBytes(std::move(bytes));
   // A line end after the last word, so that a block cut short within its
   // last word still fails to read instead of ending quietly with the text.
@@ -420,6 +432,55 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_ReadText = GetPresetsText();
   if (m_ReadProblem.empty())
     m_SavedText = m_ReadText;
+}
+
+void RandomWindow::Watch(const std::string& path)
+{
+  if (path == m_WatchedPath || !FileWatcher::Exists())
+    return;
+  FileWatcher& watcher = FileWatcher::Get();
+  watcher.RemoveOwner(this);
+  watcher.AddFile(
+    path, false, [this](const std::string& file) { FileChanged(file); }, this);
+  m_WatchedPath = path;
+}
+
+void RandomWindow::FileChanged(const std::string& path)
+{
+  if (path != m_PresetsPath)
+    return;
+  // Without unsaved changes the presets are what the file holds now.
+  if (!HasUnsavedChanges())
+  {
+    ReadPresetsAgain();
+    return;
+  }
+  // A file that holds what the window read or wrote, or what the person
+  // chose to keep the changes over, brings nothing new to ask about.
+  if (m_Seen.StillHeld(path))
+    return;
+  if (EditorSystem::Exists())
+    EditorSystem::Get().GetReloadQuestion().AskPresets(path);
+}
+
+void RandomWindow::ReadPresetsAgain()
+{
+  const bool listed =
+    m_SelectedPreset >= 0 && m_SelectedPreset < static_cast<int>(m_PresetNames.size());
+  const std::string selected =
+    listed ? ListedName(static_cast<std::size_t>(m_SelectedPreset)) : std::string();
+  LoadPresets(m_PresetsPath);
+  const int place = Locate(selected, -1);
+  if (listed && place >= 0)
+  {
+    SelectPreset(place);
+    m_PresetName = selected;
+  }
+}
+
+void RandomWindow::KeepChangesOverFile()
+{
+  m_Seen.KeepOverFile(m_PresetsPath);
 }
 
 bool RandomWindow::HasUnsavedChanges() const
@@ -552,6 +613,8 @@ bool RandomWindow::SavePresets()
   // stays as it is).
   if (text == m_SavedText || Util::FileHoldsBytes(m_PresetsPath, text))
   {
+    if (text != m_SavedText)
+      m_Seen.Took(text);
     m_SavedText = text;
     return true;
   }
@@ -565,9 +628,17 @@ bool RandomWindow::SavePresets()
     check.Put(text);
     return check.Made();
   });
+  // Written only while the file holds what the window read or wrote: a
+  // save of another program or game since is not lost.
+  m_Seen.ExpectIn(change, m_PresetsPath);
   const Util::FileChange::Result written = change.Apply();
   if (written)
+  {
+    if (m_Seen.OverNewer())
+      Util::SayWrittenOverNewer(m_PresetsPath, written);
+    m_Seen.Took(text);
     m_SavedText = text;
+  }
   else if (written.outcome == Util::Replacement::Outcome::NotWritten)
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
              " could not be written (" + written.error.message() +
@@ -835,6 +906,10 @@ void RandomWindow::SaveFromButton()
   SavePresets();
   if (!m_SaveFault.Show(m_PresetsPath, caught.Text()))
     m_SaveFault.Clear();
+  // A file saved since is not written over: the editor offers to load it.
+  if (EditorQuestion::CanAsk() && EditorSystem::Exists() && HasUnsavedChanges() &&
+      m_Seen.ChangedSince(m_PresetsPath))
+    EditorSystem::Get().GetReloadQuestion().AskPresets(m_PresetsPath);
 }
 
 std::string RandomWindow::NameRefusal(const std::string& name) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SeenBytes.h"
 #include "editor/EditorWindow.h"
 #include "editor/NameFault.h"
 #include "editor/PresetBlock.h"
@@ -38,10 +39,19 @@ public:
   // (PresetBlock::Compose), and each block is kept in its place.  A file
   // that does not read whole (an entry the reader reported, a block cut
   // short) is reported with its file and line; the presets read so far are
-  // kept, and Save leaves the file alone.
+  // kept, and Save leaves the file alone.  The file is watched from then
+  // on: changed on disk (a pull, another editor, another game), it is read
+  // again when the presets hold no unsaved changes, and the editor asks
+  // first when they do ("Keep Changes" or "Load File").
   void LoadPresets();
   // Reads presets from a file at the path, which "Save" then writes.
   void LoadPresets(const std::string& path);
+  // Reads the presets file again, the same preset selected when it is
+  // still there.
+  void ReadPresetsAgain();
+  // The person chose to keep the presets' changes over what the file holds
+  // now: the next Save writes over it and says so.
+  void KeepChangesOverFile();
   // False when the presets file was there but did not read whole.
   bool IsReadWhole() const { return m_ReadProblem.empty(); }
   // The text Save writes: the lines above the file's first preset, every
@@ -63,8 +73,11 @@ public:
   // change since the file was read or last written, and when the file
   // already holds the text, it is neither backed up nor written.  Refused
   // with an ERROR, leaving the file as it was, when the file did not read
-  // whole, when a preset's name would not read back, when the backup fails
-  // or when the file cannot be written; the presets stay as they are.
+  // whole, when a preset's name would not read back, when the file holds
+  // other bytes than the window last read or wrote (another program or
+  // game saved it since, unless the person kept the changes over it: the
+  // save then says that it wrote over that text), when the backup fails or
+  // when the file cannot be written; the presets stay as they are.
   bool SavePresets();
   // Whether the presets hold changes that their file does not: the text
   // Save writes differs from the one the file holds as far as the window
@@ -146,8 +159,13 @@ private:
   std::vector<std::string> WrittenPreset(const std::string& name) const;
   void DrawButtons();
   void DrawSettings();
-  // "Save" as its button runs it: a refusal is said under the buttons.
+  // "Save" as its button runs it: a refusal is said under the buttons, and
+  // a file saved since is offered to be read again.
   void SaveFromButton();
+  // The watch of the presets file (re)made for the path.
+  void Watch(const std::string& path);
+  // The watcher's callback: reads the file again, or asks first.
+  void FileChanged(const std::string& path);
   // Shows why the name is refused when it is; true then.
   bool Refused(const std::string& name);
 
@@ -189,6 +207,10 @@ private:
   // Why the presets file did not read whole, with its file and line; empty
   // when it did (or when there was none).
   std::string m_ReadProblem;
+  // What the file held when the window last read or wrote it.
+  Util::SeenBytes m_Seen;
+  // The path the watch is on; empty before the first load.
+  std::string m_WatchedPath;
   NameFault m_NameFault;
   // Kept with the presets file's path, as a refused name is with the
   // field's text.

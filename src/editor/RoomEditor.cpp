@@ -308,13 +308,17 @@ void RoomEditor::SaveRoom()
   const Room* room = manager.GetCurrentRoom();
   if (!room)
     return;
-  // A save its file refuses (read-only, no regular file, a full disk) is
-  // said under the buttons, with its log entry, rather than in a box whose
-  // Abort would lose every other room's unsaved edits.
+  // A save its file refuses (read-only, no regular file, a full disk, a
+  // file another program or game saved since) is said under the buttons,
+  // with its log entry, rather than in a box whose Abort would lose every
+  // other room's unsaved edits.
   CaughtReports caught;
   manager.SaveRoom(*room);
   if (!m_SaveFault.Show(room->GetName(), caught.Text()))
     m_SaveFault.Clear();
+  // A file saved since is not written over: the editor offers to load it.
+  if (EditorQuestion::CanAsk() && room->HasUnsavedChanges() && room->File().ChangedSince())
+    EditorSystem::Get().GetReloadQuestion().Ask(room->GetName(), room->File().Path());
 }
 
 void RoomEditor::PlayLevel()

@@ -150,6 +150,11 @@ ArchetypeManager& ArchetypeManager::Get()
   return g_Instance.Get();
 }
 
+bool ArchetypeManager::Exists()
+{
+  return g_Instance.Exists();
+}
+
 void ArchetypeManager::Destroy()
 {
   g_Instance.Destroy();
@@ -214,7 +219,7 @@ void ArchetypeManager::Watch(const std::string& path, bool load)
     m_Watched.push_back(path);
   else
     watcher.RemoveFile(path);
-  watcher.AddFile(path, false, [this](const std::string& file) { ReloadArchetype(file); });
+  watcher.AddFile(path, false, [this](const std::string& file) { FileChanged(file); });
   // The first load may write the file back in normalised form; the reloads
   // of the watcher never write.
   if (load)
@@ -366,16 +371,19 @@ void ArchetypeManager::ReportUnopenedBlock(const std::string& name, const char* 
 }
 
 std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path,
-                                                            bool mayRewrite, bool* cutShort)
+                                                            bool mayRewrite, bool* cutShort,
+                                                            std::string* bytes)
 {
   auto serializer = std::make_unique<Util::Serializer>();
   Util::ReadFailure failure;
-  if (!serializer->OpenRead(path, &failure))
+  std::string read;
+  if (!Util::ReadFileBytes(path, read, &failure))
   {
     EH_ERROR(Util::CannotRead("archetype file", path, failure) + "; the archetype " +
              Util::GetFileName(path) + " is not loaded from it." + Util::NewestBackupText(path));
     return nullptr;
   }
+  serializer->OpenReadText(Util::TextOfFileBytes(read), path);
   auto object = std::make_unique<GameObject>();
   object->SetPlace(serializer->NoteTextPlace());
   std::string stopWord;
@@ -439,21 +447,69 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     // goes to the backups first, since the rewrite can drop what was unknown;
     // without a backup there is no rewrite.
     Util::FileChange change("the rewrite of the archetype file " + path);
+    std::string written;
     change.Write(path, [&] {
       Util::Serializer writer;
       writer.OpenWriteText(path);
       object->WriteStream(writer, nullptr);
-      return writer.Made();
+      Util::MadeText made = writer.Made();
+      written = made.text;
+      return made;
     });
+    change.Expect(read);
     if (const Util::FileChange::Result result = change.Apply(); !result)
       EH_ERROR(result.reason);
+    else
+      read = std::move(written);
   }
+  if (bytes)
+    *bytes = std::move(read);
   return object;
 }
 
 void ArchetypeManager::ReloadArchetype(const std::string& path)
 {
   LoadAndEnter(path, false);
+}
+
+void ArchetypeManager::FileChanged(const std::string& path)
+{
+  const std::string name = Util::GetFileName(path);
+  if (GetArchetypePath(name) == path && HasUnsavedEdits(name))
+  {
+    // A file that holds what the manager read or wrote, or what the person
+    // chose to keep the edits over, brings nothing new to ask about.
+    const auto seen = m_Seen.find(path);
+    if (seen != m_Seen.end() && seen->second.StillHeld(path))
+      return;
+    // Reading it would drop edits nobody saved: the holder asks first.
+    if (m_ReloadHolder && m_ReloadHolder(name, path))
+      return;
+  }
+  ReloadArchetype(path);
+}
+
+bool ArchetypeManager::HasUnsavedEdits(const std::string& name) const
+{
+  const unsigned id = GetIdByName(name);
+  const GameObject* archetype = GetArchetype(id);
+  const GameObject* held = GetFileArchetype(id);
+  return archetype && held && !GetArchetypePath(name).empty() &&
+         !archetype->HasSameComponents(*held);
+}
+
+bool ArchetypeManager::FileChangedSince(const std::string& name) const
+{
+  const std::string path = GetArchetypePath(name);
+  const auto seen = m_Seen.find(path);
+  return seen != m_Seen.end() && seen->second.ChangedSince(path);
+}
+
+void ArchetypeManager::KeepEditsOverFile(const std::string& name)
+{
+  const std::string path = GetArchetypePath(name);
+  if (!path.empty())
+    m_Seen[path].KeepOverFile(path);
 }
 
 void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
@@ -467,7 +523,8 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
     return;
   }
   bool cutShort = false;
-  std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite, &cutShort);
+  std::string bytes;
+  std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite, &cutShort, &bytes);
   if (!archetype)
     return;
   if (GetArchetype(GetIdByName(name)))
@@ -491,6 +548,9 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
       return;
     }
   }
+  // What the file held when it was read (or rewrote it as): a save writes
+  // only over that.
+  m_Seen[path].Took(std::move(bytes));
   Enter(name, path, std::move(archetype));
 }
 
@@ -695,6 +755,12 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   m_NameToPath.erase(oldName);
   m_NameToId[newName] = id;
   m_NameToPath[newName] = newPath;
+  // The file moved whole: what it holds goes with it.
+  if (const auto seen = m_Seen.find(oldPath); seen != m_Seen.end())
+  {
+    m_Seen[newPath] = seen->second;
+    m_Seen.erase(oldPath);
+  }
   ++m_NamesVersion;
   if (GameObject* archetype = GetArchetypeForEdit(id))
     archetype->SetName(newName);
@@ -723,6 +789,7 @@ bool ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
       return false;
     }
     m_DeletedPaths[name] = path->second;
+    m_Seen.erase(path->second);
   }
   const auto id = m_NameToId.find(name);
   if (id != m_NameToId.end())
@@ -774,8 +841,14 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   const std::string text = form.GetText();
   Util::FileChange files("the save of the archetype " + name);
   const bool writesFile = !Util::FileHoldsBytes(path, text);
+  // Written only while the file holds what the manager last read from it
+  // or wrote to it: another program's or game's save since is not lost.
+  Util::SeenBytes& seen = m_Seen[path];
   if (writesFile)
+  {
     files.Write(path, text);
+    seen.ExpectIn(files, path);
+  }
   // What was made from the archetype its file held follows it (the rooms),
   // adding the files it rewrites to the change: the archetype's file and
   // theirs are written whole or not at all, the archetype's first.
@@ -802,6 +875,9 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
                                       : std::string()));
     return false;
   }
+  if (writesFile && seen.OverNewer())
+    Util::SayWrittenOverNewer(path, result);
+  seen.Took(text);
   if (writesFile)
     TakeSavedPlaces(*archetype, text, path);
   return true;
@@ -810,14 +886,9 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
 std::vector<std::string> ArchetypeManager::GetUnsavedArchetypes() const
 {
   std::vector<std::string> unsaved;
-  for (const auto& [name, id] : m_NameToId)
-  {
-    const GameObject* archetype = GetArchetype(id);
-    const GameObject* held = GetFileArchetype(id);
-    if (archetype && held && !GetArchetypePath(name).empty() &&
-        !archetype->HasSameComponents(*held))
-      unsaved.push_back(name);
-  }
+  for (const auto& entry : m_NameToId)
+    if (HasUnsavedEdits(entry.first))
+      unsaved.push_back(entry.first);
   return unsaved;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Replacement.h"
+#include "core/SeenBytes.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,11 +69,15 @@ public:
 // space are clones of them.  An archetype's name is its file name without
 // folders and without everything from its first ".".  Ids are never reused:
 // a deleted archetype leaves an empty place, a reloaded one keeps its id.
-// The files are watched; an outside edit reloads the archetype under its id.
+// The files are watched; an outside edit reloads the archetype under its id,
+// unless the editor holds edits of it not saved yet: then whoever holds the
+// reload (SetReloadHolder: the editor asks) decides.  A save writes only
+// over a file that holds what the manager last read from it or wrote to it.
 class ArchetypeManager
 {
 public:
   static ArchetypeManager& Get();
+  static bool Exists();
   // Destroys the archetypes (shutdown).
   static void Destroy();
 
@@ -99,8 +105,9 @@ public:
   // SaveArchetype until it reads whole again; so is a file that ends inside
   // an open block or right after a component's name (cut short), for which
   // `cutShort` is set when given.
+  // `bytes`, when given, gets the file's bytes as read.
   std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true,
-                                            bool* cutShort = nullptr);
+                                            bool* cutShort = nullptr, std::string* bytes = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
   // opened changes nothing, nor does a file cut short when the archetype
@@ -108,8 +115,27 @@ public:
   // save under way) when the archetype read before had components: the
   // version read before stays, and a WARNING says so.
   // Replacing an archetype tells the installed hooks (ArchetypeHooks) of
-  // the change, cause ReadAgain.
+  // the change, cause ReadAgain.  Edits of the archetype not saved yet are
+  // gone ("Reload Archetype", "Load File").
   void ReloadArchetype(const std::string& path);
+  // Asked when the file of an archetype holding edits not saved yet
+  // changed on disk (the watcher's callback): true when it takes the
+  // reload over (it asks whether to keep the edits or load the file, and
+  // keeps them when no one can be asked); false, or none installed, lets
+  // the manager read the file now.
+  using ReloadHolder = std::function<bool(const std::string& name, const std::string& path)>;
+  void SetReloadHolder(ReloadHolder holder) { m_ReloadHolder = std::move(holder); }
+  // Whether the archetype of the name holds edits that its file does not
+  // (GetUnsavedArchetypes).
+  bool HasUnsavedEdits(const std::string& name) const;
+  // The person chose to keep the archetype's edits over what its file
+  // holds now (another program or game saved it): the next save writes
+  // over it and says so (Util::SeenBytes::KeepOver).
+  void KeepEditsOverFile(const std::string& name);
+  // Whether the file of the archetype of the name holds other bytes than
+  // the manager last read from it or wrote to it (or those the edits were
+  // kept over): another program or game saved it since.
+  bool FileChangedSince(const std::string& name) const;
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested
   // in a larger file).  True when the text was read to its end; false when
@@ -212,7 +238,10 @@ public:
   // the rooms that followed it in memory count as unsaved.
   // The archetype's components then name their lines in the file as saved.
   // A file that reads as the archetype, or holds the text to be written
-  // already, is left alone (no write, no backup).  When the archetype differs from the one its file
+  // already, is left alone (no write, no backup).  A file that holds other
+  // bytes than the manager last read from it or wrote to it (another
+  // program or game saved it since) is refused as changed since, unless
+  // the person kept the edits over it (KeepEditsOverFile).  When the archetype differs from the one its file
   // held, the installed hooks (ArchetypeHooks) are told of the change, cause
   // Saved, once the file is written: the rooms follow the file.
   bool SaveArchetype(const std::string& name);
@@ -279,6 +308,9 @@ private:
   bool Refuses(const std::string& name, const std::string& path, std::string* refusal) const;
   // Loads the file and enters its archetype (see ReloadArchetype).
   void LoadAndEnter(const std::string& path, bool mayRewrite);
+  // The watcher's callback: ReloadArchetype, unless the archetype holds
+  // edits not saved yet and the reload holder takes the reload over.
+  void FileChanged(const std::string& path);
   // The file of an archetype given the name: that of the archetype of the
   // name deleted while the game runs, else `otherwise`.
   std::string PathFor(const std::string& name, std::string otherwise) const;
@@ -299,5 +331,9 @@ private:
   std::unordered_map<std::string, std::string> m_DeletedPaths;
   // Counts the changes of the names with files (GetNamesVersion).
   unsigned m_NamesVersion = 0;
+  // By the archetypes' paths: what each file held when it was last read
+  // into its archetype or written.
+  std::unordered_map<std::string, Util::SeenBytes> m_Seen;
+  ReloadHolder m_ReloadHolder;
 };
 }

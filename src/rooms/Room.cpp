@@ -87,11 +87,14 @@ const Meta::Data* Room::GetType() const
 
 bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* stopLine)
 {
-  // The file is read once: the reader and the check of its block share it.
-  std::string text;
-  if (!Util::ReadTextFile(path, text))
+  // The file is read once: the reader and the check of its block share it,
+  // and its bytes are kept, so that a save writes only over a file that
+  // still holds them.
+  std::string bytes;
+  if (!Util::ReadFileBytes(path, bytes))
     return false;
-  const bool complete = ReadText(text, path, stopLine);
+  const bool complete = ReadText(Util::TextOfFileBytes(bytes), path, stopLine);
+  m_File.Seen().Took(std::move(bytes));
 
   if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
@@ -170,7 +173,10 @@ bool Room::WriteToFile(const std::string& path, Util::Backup backup) const
 {
   // The text written is the saved form: kept here rather than written
   // again.  A room whose text would hold a zero byte (a name a script gave)
-  // is not saved (Serializer::Made).
+  // is not saved (Serializer::Made).  A file that no longer holds the bytes
+  // the room took from it (another program or game saved it since) is not
+  // written over, unless the person chose to keep the room's changes over
+  // it.
   std::string written;
   Util::FileChange change("the save of the room " + m_Name);
   change.Write(
@@ -184,13 +190,18 @@ bool Room::WriteToFile(const std::string& path, Util::Backup backup) const
       return made;
     },
     backup);
+  const bool itsFile = path == m_File.Path();
+  if (itsFile)
+    m_File.Seen().ExpectIn(change, path);
   const Util::FileChange::Result result = change.Apply();
   if (!result)
   {
     EH_ERROR(result.reason);
     return false;
   }
-  m_File.Holds(std::move(written));
+  if (m_File.Seen().OverNewer() && itsFile)
+    Util::SayWrittenOverNewer(path, result);
+  m_File.Wrote(std::move(written));
   return true;
 }
 

@@ -67,9 +67,14 @@ public:
   void WriteStream(Util::Serializer& serializer) const;
   // Writes the room file as a change of one step (Util::FileChange, which
   // holds the file watcher off while it writes), after a backup of the file
-  // as it stands with Backup::Take.  False when the file could not be
-  // written (the old file then stays as it was; an ERROR says why); after
-  // a write the text written is what the file holds (RoomFileLink::Holds).
+  // as it stands with Backup::Take, only while the file holds the bytes the
+  // room took from it (RoomFileLink::Seen, when known): one that another
+  // program or game saved since is refused as changed since, unless the
+  // person kept the room's changes over it (Util::SeenBytes::KeepOver),
+  // when the save says that it wrote over that text.  False when the file could
+  // not be written (the old file then stays as it was; an ERROR says why);
+  // after a write the text written is what the file holds
+  // (RoomFileLink::Wrote).
   bool WriteToFile(const std::string& path, Util::Backup backup = Util::Backup::None) const;
   // The room as WriteStream writes it, as text.
   std::string SavedForm() const;

@@ -16,6 +16,12 @@ void RoomFileLink::Holds(std::string form)
   m_ReadsBack = true;
 }
 
+void RoomFileLink::Wrote(std::string text)
+{
+  m_Seen.Took(text);
+  Holds(std::move(text));
+}
+
 void RoomFileLink::KeepForm(const FormMaker& form)
 {
   if (m_Known != Known::AsRead)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SeenBytes.h"
+
 #include <functional>
 #include <string>
 
@@ -23,8 +25,10 @@ public:
 
   // The room was read whole from its file: it holds what the file holds.
   void Read();
-  // The file holds this form: written, or what the room's file reads as.
+  // The file holds this form: what the room's file reads as.
   void Holds(std::string form);
+  // The room wrote its file: it holds `text`, as form and as bytes.
+  void Wrote(std::string text);
   // Keeps the form the file holds before the room's first change after a
   // read (`form` makes it); does nothing when the form is known already or
   // nothing is known.
@@ -53,6 +57,15 @@ public:
   // HoldsOwnChanges, or a file that does not read back.
   bool HasUnsavedChanges(const FormMaker& form) const;
 
+  // The file's bytes as the room last took them (read, written, or found
+  // not to read back), or those the person chose to keep the room's changes
+  // over (Util::SeenBytes::KeepOver).
+  Util::SeenBytes& Seen() { return m_Seen; }
+  const Util::SeenBytes& Seen() const { return m_Seen; }
+  // True when the file holds other bytes than those seen: another program
+  // or game saved it since.
+  bool ChangedSince() const { return m_Seen.ChangedSince(m_Path); }
+
 private:
   enum class Known
   {
@@ -66,4 +79,5 @@ private:
   // The form the file holds while m_Known is Form.
   std::string m_Form;
   bool m_ReadsBack = true;
+  Util::SeenBytes m_Seen;
 };

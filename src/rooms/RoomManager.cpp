@@ -213,6 +213,11 @@ void RoomManager::FileChanged(const std::string& path)
   // without changes does.
   if (room && room->File().Path() == path && room->HoldsOwnChanges())
   {
+    // A file that holds what the room took from it, or what the person
+    // chose to keep the room's changes over, brings nothing new to ask
+    // about (it was touched, or the change was seen before).
+    if (room->File().Seen().StillHeld(path))
+      return;
     // Loading the file would drop changes nobody saved: the editor asks
     // first (or keeps them); without one the file is loaded, and the log
     // says what was dropped.  A room kept is no longer what its file holds,
@@ -250,7 +255,10 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // the room it held stays usable and can still be saved again.
     EH_WARNING("The room file cannot be read: " + path);
     if (kept)
+    {
       kept->File().DoesNotReadBack();
+      kept->File().Seen().Took(std::nullopt);
+    }
     return;
   }
   auto known = m_RoomIndex.find(name);
@@ -262,7 +270,10 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
                                          : "; the room " + name + " read before is kept.") +
              Util::NewestBackupText(path));
     if (kept)
+    {
       kept->File().DoesNotReadBack();
+      kept->File().Seen().Forget();
+    }
     return;
   }
   const std::string& knownPath = GetRoomPath(name);
@@ -296,7 +307,10 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // file loads it again.
     EH_WARNING("The room file was not read to its end and is not loaded again: " + path);
     if (kept)
+    {
       kept->File().DoesNotReadBack();
+      kept->File().Seen().Took(room->File().Seen().Bytes());
+    }
     return;
   }
   AwaitKeptArchetypes(*room);
@@ -778,9 +792,10 @@ void RoomManager::PrepareArchetypeChange(const Engine::ArchetypeChange& change)
     // file holds is read now, while the archetype is as the file states
     // its objects against.
     const std::string& path = room->File().Path();
-    std::string text;
+    std::string bytes;
     const bool readsFile = change.cause == Cause::Saved && user.holdsChanges && !path.empty() &&
-                           Util::ReadTextFile(path, text);
+                           Util::ReadFileBytes(path, bytes);
+    const std::string text = readsFile ? Util::TextOfFileBytes(bytes) : std::string();
     const bool fileNamesIt =
       readsFile && RoomObjectNames::Count(text, change.before.GetName()) != 0;
     if (!uses && !fileNamesIt)
@@ -791,6 +806,8 @@ void RoomManager::PrepareArchetypeChange(const Engine::ArchetypeChange& change)
       auto file = std::make_unique<Room>();
       if (file->ReadFromText(text, path))
       {
+        file->File().SetPath(path);
+        file->File().Seen().Took(std::move(bytes));
         file->SetName(room->GetName());
         user.fileForm = file->SavedForm();
         user.file = std::move(file);
@@ -826,6 +843,7 @@ void RoomManager::FollowArchetypeChange(ArchetypeUser& user, const Engine::Arche
       if (read.LoadFromFile(path, false) && room.TakeObjectsOf(read))
       {
         room.File().Read();
+        room.File().Seen().Took(read.File().Seen().Bytes());
         return;
       }
     }
@@ -867,15 +885,19 @@ void RoomManager::FollowArchetypeChange(ArchetypeUser& user, const Engine::Arche
   }
   user.file->FollowArchetype(change.diffs, change.before, change.after);
   std::string form = user.file->SavedForm();
-  if (form != user.fileForm && !WriteFollowing(change, room, *user.file))
+  const bool rewrites = form != user.fileForm;
+  if (rewrites && !WriteFollowing(change, room, *user.file))
   {
     room.File().DoesNotReadBack();
     return;
   }
   // Written with the save's other files, the room holds it once they are.
-  if (change.files && form != user.fileForm)
+  if (rewrites && change.files)
     return;
-  room.File().Holds(std::move(form));
+  if (rewrites)
+    room.File().Wrote(std::move(form));
+  else
+    room.File().Holds(std::move(form));
 }
 
 bool RoomManager::WriteFollowing(const Engine::ArchetypeChange& change, Room& room,
@@ -897,8 +919,10 @@ bool RoomManager::WriteFollowing(const Engine::ArchetypeChange& change, Room& ro
     EH_ERROR(made.refusal);
     return false;
   }
-  // The text written is the form the file will hold.
+  // The text written is the form the file will hold; it is written only
+  // while the file holds the bytes the content was read from.
   change.files->Write(path, made.text);
+  content.File().Seen().ExpectIn(*change.files, path);
   m_SavedWrites.emplace_back(&room, std::move(made.text));
   return true;
 }
@@ -910,7 +934,7 @@ void RoomManager::SaveWritten(bool written)
   for (auto& [room, form] : writes)
   {
     if (written)
-      room->File().Holds(std::move(form));
+      room->File().Wrote(std::move(form));
     else
       // Its file still holds the room as it was before the archetype
       // changed, which its objects followed: the room counts as unsaved.
@@ -1078,6 +1102,16 @@ void RoomManager::TakeArchetypeRename(const std::string& oldName, const std::str
         object->SetName(newName);
     if (const std::string* form = room->File().Form())
       room->File().FormChanged(RoomObjectNames::Rename(*form, oldName, newName));
+    // The rename rewrote the file from what it held, that name changed.
+    Util::SeenBytes& seen = room->File().Seen();
+    if (seen.Known() && seen.Bytes() && RoomObjectNames::Count(*seen.Bytes(), oldName) != 0)
+    {
+      std::string renamed = RoomObjectNames::Rename(*seen.Bytes(), oldName, newName);
+      if (seen.OverNewer())
+        seen.KeepOver(std::move(renamed));
+      else
+        seen.Took(std::move(renamed));
+    }
   }
   // What the rooms kept of the new name (objects of an archetype of that
   // name deleted before) takes the archetype, as their files name it.

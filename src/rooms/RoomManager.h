@@ -176,7 +176,8 @@ public:
   void IncrementRoomCount() { ++m_RoomCount; }
 
   // Rewrites a room's file (after a backup; none without one) under the
-  // watcher's lock, so that the write causes no reload; a room without a
+  // watcher's lock, so that the write causes no reload, only while the file
+  // holds what the room took from it (Room::WriteToFile); a room without a
   // file is not written.  True when the file was written.
   bool RewriteRoomFile(const Room& room);
   // The editor's Save: rewrites the room's file as RewriteRoomFile does,
@@ -285,7 +286,9 @@ private:
   // as it is, counting as unsaved (RoomFileLink::DoesNotReadBack).
   void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The watch callback of a room file: loads it (LoadRoom), unless its room
-  // holds unsaved changes and the editor holds the load (it asks first).
+  // holds unsaved changes and the editor holds the load (it asks first);
+  // a file that still holds what such a room took from it (or what the
+  // person kept the changes over) changes nothing.
   void FileChanged(const std::string& path);
   // Makes a picked room current; the editor lets go of what it showed of
   // the room before (its undo history, the object shown, the selection).

@@ -1080,7 +1080,11 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
   EXPECT_NE(log.find(path), std::string::npos) << log;
 }
 
-TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnDiskAsks)
+// A Save while the question waits wrote the room over the file's newer
+// text without a word.  It is refused, said under the Room Editor's
+// buttons, and the question stays; after "Keep Changes" (or the close box)
+// a Save writes the room over that text and says so, the backup keeping it.
+TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsIsRefusedAndAfterKeepChangesSaysItWritesOver)
 {
   ReloadQuestion& reload = EditorSystem::Get().GetReloadQuestion();
   QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
@@ -1111,14 +1115,45 @@ TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnD
   EXPECT_TRUE(inFront);
   ASSERT_EQ(Current().GetFloorSize().first, columns + 2);
 
-  // Save writes the room over the file, and the question goes: the file
-  // holds the room.
+  // Save is refused, at every press: the file keeps what was saved there,
+  // the question stays, and the room is unsaved.
+  const std::string newer = TestSupport::ReadFile(path);
+  for (int press = 0; press < 2; ++press)
+  {
+    ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+    EXPECT_TRUE(reload.IsOpen());
+    EXPECT_EQ(TestSupport::ReadFile(path), newer);
+    EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+    EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetSaveFault(),
+              "It was changed since it was read (another program or game saved it): could not "
+              "write the file " +
+                path + "; it was left as it is.");
+  }
+  EXPECT_FALSE(quit.MayQuit(true));
+  quit.AnswerStay();
+
+  // "Keep Changes": the next Save writes the room over the newer text,
+  // saying so under the buttons; the backup keeps that text.
+  ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Keep Changes"}).Click(Draw));
+  EXPECT_FALSE(reload.IsOpen());
+  const std::size_t backups = TestSupport::BackupsOf(path).size();
   ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
   EXPECT_FALSE(reload.IsOpen());
   EXPECT_FALSE(ImGui::FindWindowByName(ReloadQuestion::kTitle)->Active);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   const std::string saved = TestSupport::ReadFile(path);
   EXPECT_NE(saved.find("Difficulty 1"), std::string::npos) << saved;
+  EXPECT_EQ(TestSupport::BackupsOf(path).size(), backups + 1);
+  const std::string said = EditorSystem::Get().GetRoomEditor()->GetSaveFault();
+  const std::string lead = "The save wrote over newer text of the file " + path +
+                           ", which another program or game saved there after the editor read "
+                           "it (\"Keep Changes\" kept the editor's changes); the backup ";
+  const std::string end = " keeps that text.";
+  ASSERT_EQ(said.rfind(lead, 0), 0u) << said;
+  ASSERT_GT(said.size(), lead.size() + end.size()) << said;
+  EXPECT_EQ(said.substr(said.size() - end.size()), end) << said;
+  EXPECT_EQ(TestSupport::ReadFile(said.substr(lead.size(), said.size() - lead.size() - end.size())),
+            newer);
   EXPECT_TRUE(quit.MayQuit(true));
 
   // Another edit, and the next change on disk asks again.
@@ -1145,6 +1180,20 @@ TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnD
   reload.AnswerKeep();
   EXPECT_EQ(Current().m_Difficulty, 1.0f);
   EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+
+  // The close box keeps the changes as "Keep Changes" does: the Save after
+  // it says that it wrote over the newer text.
+  ASSERT_TRUE(changeOnDisk("Difficulty 7"));
+  Draw();
+  ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"#CLOSE"}).Click(Draw));
+  EXPECT_FALSE(reload.IsOpen());
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_NE(TestSupport::ReadFile(path).find("Difficulty 1"), std::string::npos);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetSaveFault().rfind(
+              "The save wrote over newer text of the file " + path, 0),
+            0u)
+    << EditorSystem::Get().GetRoomEditor()->GetSaveFault();
 }
 
 TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeShown)
@@ -1162,7 +1211,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeSho
 
   // The ways the room comes to be shown holding no change of its own: "Load
   // Room"; an edit, a change on disk and "Load File"; an edit, a change on
-  // disk and a Save while the question waits.
+  // disk, "Keep Changes" and a Save.
   const auto editThenChangeOnDisk = [&] {
     ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
     ASSERT_TRUE(ChangeEntranceOnDisk(stored, "Difficulty 4"));
@@ -1180,9 +1229,10 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeSho
        ASSERT_NO_FATAL_FAILURE(editThenChangeOnDisk());
        ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Load File"}).Click(Draw));
      }},
-    {"Save while the question waits",
+    {"Keep Changes, then Save",
      [&] {
        ASSERT_NO_FATAL_FAILURE(editThenChangeOnDisk());
+       ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Keep Changes"}).Click(Draw));
        ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
        ASSERT_FALSE(reload.IsOpen());
      }},

@@ -680,28 +680,37 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
 {
   ASSERT_NO_FATAL_FAILURE(OpenSaveWindows());
 
-  // Each file holds a text that its Save replaces.
+  // Each file holds a text that its Save replaces, read by the editor
+  // before (a Save writes over nothing it did not read).
   const struct
   {
     const char* what;
     std::string path;
     std::string old;
+    std::function<void()> read;
     std::function<void()> save;
     // What the window that saved says under its button.
     std::function<std::string()> fault;
   } saves[] = {
     {"room Save", RoomPath("Alpha"), ReadFile(RoomPath("Alpha")) + "// an older Alpha\n",
+     [this] { Rooms().LoadRoom(RoomPath("Alpha")); },
      [] {
        Rooms().GetRoom("Alpha")->File().ChangedUnread();
        EditorSystem::Get().GetRoomEditor()->SaveRoom();
      },
      [] { return EditorSystem::Get().GetRoomEditor()->GetSaveFault(); }},
     {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
-     [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); },
+     [this] { Engine::ArchetypeManager::Get().ReloadArchetype(ArchetypePath("Crate")); },
+     [&] {
+       GameObject* crate = Engine::ArchetypeManager::Get().GetArchetypeForEdit(
+         Engine::ArchetypeManager::Find("Crate"));
+       crate->GetComponent<Transform>()->m_Scale.y = 3.0f;
+       EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes));
+     },
      [] { return Archetypes().GetFileFault(); }},
     // The presets are read again and changed, since a Save without a change
     // writes nothing.
-    {"presets Save", PresetsPath(), "// an older list\nStones\n{\n}\n",
+    {"presets Save", PresetsPath(), "// an older list\nStones\n{\n}\n", [] {},
      [&] {
        Presets().LoadPresets();
        Presets().GetCurrentPreset().m_Scale.mode = kRandomRange;
@@ -734,6 +743,7 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
         TestSupport::WriteFile(save.path, save.old);
         watcher.ResetFileTime(save.path);
       }
+      save.read();
       if (!protection.put(save.path))
       {
         std::cout << "Not tried (this account cannot): " << protection.what << "\n";
@@ -795,20 +805,24 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
 
 namespace EditorTest
 {
-// Reproducer: the quit question's Save onto a read-only room file raised a
-// box, whose Abort ended the game and lost every other unsaved edit.  The
-// question says why the room could not be saved and stays open, asking
-// nothing in a box; the other room is saved.
 // A save of a room whose file a killed game left in the middle of a change
 // of several files (here Alpha written, Beta not yet) makes that change
-// whole first; what it did was said in the log alone, and is said under
-// the Room Editor's buttons too.
+// whole first.  Alpha, which the editor read before that game wrote it,
+// keeps what the change gave it: the save is refused for it, at every
+// press, and said under the Room Editor's buttons first, what the settling
+// did after it (it was said first, and the save wrote the editor's Alpha
+// over the change at the second press).  Beta, which holds no change of
+// the editor's, is read again as the change left it.
 TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
 {
   RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   DrawOpen(window);
   const std::string alpha = ReadFile(RoomPath("Alpha"));
   const std::string beta = ReadFile(RoomPath("Beta"));
+  const auto followed = [](std::string text) {
+    text.replace(text.find("Difficulty"), 12, "Difficulty 7");
+    return text;
+  };
   Util::JournalRecord record;
   record.what = "the save of the archetype Crate";
   record.made = 1;
@@ -818,31 +832,47 @@ TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
     Util::JournalStep step;
     step.path = path;
     step.before = before;
-    step.after = before + "// followed\n";
+    step.after = followed(before);
     record.steps.push_back(step);
   }
   const std::string notes = Util::GetAppDataDirectory() + "Rewrites/";
   fs::create_directories(notes);
   TestSupport::WriteFile(notes + "Change-999999-0.txt", Util::JournalBytes(record));
-  TestSupport::WriteFile(RoomPath("Alpha"), alpha + "// followed\n");
+  TestSupport::WriteFile(RoomPath("Alpha"), followed(alpha));
 
   ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 1));
   const CountedBoxes boxes;
   const int asked = CountedBoxes::Asked();
   ASSERT_EQ(Rooms().GetCurrentRoom(), Rooms().GetRoom("Alpha"));
+  const std::string refused =
+    "It was changed since it was read (another program or game saved it): could not write the "
+    "file " +
+    RoomPath("Alpha") + "; it was left as it is.";
   window.SaveRoom();
   EXPECT_EQ(CountedBoxes::Asked(), asked);
-  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta + "// followed\n");
-  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), followed(beta));
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), followed(alpha));
   EXPECT_FALSE(fs::exists(notes + "Change-999999-0.txt"));
-  EXPECT_EQ(window.GetSaveFault().rfind("A change of data files did not finish (the save of "
-                                        "the archetype Crate; its process ended part of the "
-                                        "way): it is completed",
+  EXPECT_EQ(window.GetSaveFault().rfind(refused + "\nA change of data files did not finish (the "
+                                                  "save of the archetype Crate; its process ended "
+                                                  "part of the way): it is completed",
                                         0),
             0u)
     << window.GetSaveFault();
+
+  window.SaveRoom();
+  EXPECT_EQ(window.GetSaveFault(), refused);
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), followed(alpha));
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{Rooms().GetRoom("Alpha")});
+  EXPECT_TRUE(
+    TestSupport::UpdateWatcherUntil([] { return Rooms().GetRoom("Beta")->m_Difficulty == 7.0f; }));
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->GetRoomFloor().m_RoomVec[0][0], 1);
 }
 
+// Reproducer: the quit question's Save onto a read-only room file raised a
+// box, whose Abort ended the game and lost every other unsaved edit.  The
+// question says why the room could not be saved and stays open, asking
+// nothing in a box; the other room is saved.
 TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
 {
   const EditorQuestion::CanAskScope canAsk(true);
