@@ -27,6 +27,18 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// The game run as an account of no one's that only one test runs processes
+// as, by its number: the limit of processes counts every process of the
+// account on the machine, so two tests running as one account beside each
+// other would find the limit taken by the other's game.  The account
+// writes the folder.  Only root can run a program as another account.
+std::string AsAccountOfItsOwn(const std::string& number, const fs::path& folder)
+{
+  const std::string owner = "chown -R " + number + ":" + number + " '" + folder.string() + "'";
+  EXPECT_EQ(std::system(owner.c_str()), 0) << owner;
+  return " setpriv --reuid=" + number + " --regid=" + number + " --clear-groups";
+}
+
 // The stack of the thread whose crash a dump records (its first backtrace).
 std::string CrashedThread(const fs::path& dump)
 {
@@ -91,14 +103,14 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
     << report;
 }
 
-// An account allowed few processes ("nobody" with "ulimit -u 6" or "10"):
+// An account allowed few processes ("ulimit -u 6" or "10"):
 // the graphics driver makes its context without the threads it draws with,
 // and its first drawing waited for them for ever, deaf to every stop
 // signal.  The game runs, or ends with one FATAL report naming what could
 // not start (the driver, whose first drawing is timed, or the text
 // library) and a failure status: never a hang.  The limit binds only an
-// account other than root, so the game runs as "nobody", which only root
-// can do.
+// account other than root, so the game runs as another account, which only
+// root can do.
 TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,15 +125,13 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
     folder.CopySampleDataWith(TestSupport::kDebugScript,
                               fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
     fs::create_directories(folder.AppData());
-    // The account that runs the game writes its folders.
-    ASSERT_EQ(std::system(("chown -R nobody: '" + folder.Root().string() + "'").c_str()), 0);
     TestSupport::ProgramOptions options;
     // As for a user without a display: a FATAL report ends the game.
     options.reportAnswer = "";
     // The guard ends the game if it hangs.
     options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand() +
                           " prlimit --nproc=" + std::to_string(limit) +
-                          " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+                          AsAccountOfItsOwn("64101", folder.Root());
     const TestSupport::ProgramRun run = folder.Run(options);
 
     EXPECT_FALSE(TestSupport::EndedByGuard(run.status)) << "the game hung under " << limit;
@@ -150,7 +160,7 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
 // memory it could not get without a check (fontconfig, SPIRV-Cross) may
 // still crash on a thread of its own, never in the box.  The limit of
 // processes binds only an account other than root, so that case runs the
-// game as "nobody", which only root can do.
+// game as another account, which only root can do.
 TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -193,10 +203,8 @@ TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
       "EH_WAY_OUT=quit SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() + " prlimit " + c.prlimit;
     if (c.asNobody)
     {
-      // The account that runs the game writes its folders.
       fs::create_directories(folder.AppData());
-      ASSERT_EQ(std::system(("chown -R nobody: '" + folder.Root().string() + "'").c_str()), 0);
-      options.environment += " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+      options.environment += AsAccountOfItsOwn("64102", folder.Root());
     }
     TestSupport::TerminalRun game(folder.TerminalCommand(options));
     ASSERT_TRUE(game.Started());
