@@ -68,39 +68,44 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #endif
-  TestSupport::ProgramFolder folder("thread-limit");
-  folder.KeepAfterFailure();
-  folder.CopySampleDataWith(TestSupport::kDebugScript,
-                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
-  TestSupport::ProgramOptions options;
-  // As for a user without a display: a FATAL report ends the game.
-  options.reportAnswer = "";
-  // 1.5 GB of address space, as "ulimit -v 1500000" leaves; the guard
-  // ends the game if it does not end.
-  options.environment =
-    "EH_WAY_OUT=quit " + TestSupport::GuardCommand() + " prlimit --as=1536000000";
-  const TestSupport::ProgramRun run = folder.Run(options);
-
-  const fs::path dumps = folder.AppData() / "MiniDumps";
-  EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
-  EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
-  if (run.status == 0)
+  // 1.5 GB of address space, as "ulimit -v 1500000" leaves, which the game
+  // plays in; 0.9 GB, where the text library's thread is refused.
+  for (const char* limit : {"1536000000", "921600000"})
   {
-    EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
-    return;
+    SCOPED_TRACE(limit);
+    TestSupport::ProgramFolder folder("thread-limit");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+    TestSupport::ProgramOptions options;
+    // As for a user without a display: a FATAL report ends the game.
+    options.reportAnswer = "";
+    // The guard ends the game if it does not end.
+    options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand() +
+                          " prlimit --as=" + std::string(limit);
+    const TestSupport::ProgramRun run = folder.Run(options);
+
+    const fs::path dumps = folder.AppData() / "MiniDumps";
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+    EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
+    if (run.status == 0)
+    {
+      EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
+    // Which comes first depends on how many of the threads started: the
+    // text library's thread, the memory for more, or the memory the
+    // graphics driver's shader compiler wants for its code.
+    const std::size_t fatal = run.output.find("[FATAL]");
+    ASSERT_NE(fatal, std::string::npos) << run.output;
+    const std::string report = run.output.substr(fatal, run.output.find('\n', fatal) - fatal);
+    EXPECT_TRUE(report.find("creating thread") != std::string::npos ||
+                report.find("Out of memory") != std::string::npos ||
+                report.find("The graphics driver cannot go on (LLVM: ") != std::string::npos)
+      << report;
   }
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
-  // Which comes first depends on how many of the threads started: the text
-  // library's thread, the memory for more, or the memory the graphics
-  // driver's shader compiler wants for its code.
-  const std::size_t fatal = run.output.find("[FATAL]");
-  ASSERT_NE(fatal, std::string::npos) << run.output;
-  const std::string report = run.output.substr(fatal, run.output.find('\n', fatal) - fatal);
-  EXPECT_TRUE(report.find("creating thread") != std::string::npos ||
-              report.find("Out of memory") != std::string::npos ||
-              report.find("The graphics driver cannot go on (LLVM: ") != std::string::npos)
-    << report;
 }
 
 // An account allowed few processes ("ulimit -u 6" or "10"):
