@@ -2,6 +2,7 @@
 
 #include "core/CaughtReports.h"
 #include "core/Debugger.h"
+#include "core/FatalEnding.h"
 #include "core/Files.h"
 #include "core/FinalWrite.h"
 #include "core/Immortal.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -386,6 +388,11 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   std::unique_lock<std::recursive_mutex> fatalReport(FatalReports(), std::defer_lock);
   if (fatal)
     fatalReport.lock();
+  // From here until it is answered, another thread's crash ends the
+  // program as this report would.
+  std::optional<Core::FatalBeingAsked> asking;
+  if (fatal)
+    asking.emplace();
   const std::string tag = fatal ? "FATAL" : "ERROR";
   CountReport(tag, message, function, file, line, true);
   Write(tag, message, function, file, line);

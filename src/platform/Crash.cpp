@@ -1,5 +1,6 @@
 #include "platform/Crash.h"
 
+#include "core/FatalEnding.h"
 #include "core/FinalWrite.h"
 #include "platform/AlternateSignalStack.h"
 #include "platform/LocalTimeTable.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -628,9 +630,38 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
   _exit(128 + signal);
 }
 
+// A thread that fails while another thread's FATAL report is asked (its
+// library met the same shortage: GLib's allocator aborts when memory runs
+// out) ends the program as that report ends it, with one FATAL and a
+// failure status, the reason said on the standard error and in the log.
+// A signal another process sent (a guard that ends a hang) still writes
+// its dump.
+bool EndsWithTheFatalAsked(int signal, const siginfo_t* info)
+{
+  if (!Core::FatalAskedOnAnotherThread())
+    return false;
+  if (IsSentByProcess(info) && info->si_pid != getpid())
+    return false;
+  SignalSafeWriter console(STDERR_FILENO);
+  console.Text("Signal ")
+    .Text(SignalName(signal))
+    .Text(" on another thread while the FATAL report was asked; the game ends.\n");
+  return true;
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void* context)
 {
   HandlerState& state = State();
+  if (EndsWithTheFatalAsked(signal, info))
+  {
+    char line[160];
+    std::size_t length = AppendBounded(line, sizeof(line), 0, "[WARNING] A thread failed (");
+    length = AppendBounded(line, sizeof(line), length, SignalName(signal));
+    AppendBounded(line, sizeof(line), length,
+                  ") while the FATAL report above was asked; the game ends.\n");
+    FinishWithoutDump(line);
+    _exit(EXIT_FAILURE);
+  }
   const pid_t thread = CurrentThread();
   pid_t expected = 0;
   if (state.dumpingThread.compare_exchange_strong(expected, thread))

@@ -37,6 +37,7 @@ struct Xlib
   EH_XLIB_FUNCTION(XOpenDisplay);
   EH_XLIB_FUNCTION(XCloseDisplay);
   EH_XLIB_FUNCTION(XSetIOErrorExitHandler);
+  EH_XLIB_FUNCTION(XSetIOErrorHandler);
   EH_XLIB_FUNCTION(XSetErrorHandler);
   EH_XLIB_FUNCTION(XInternAtom);
   EH_XLIB_FUNCTION(XCreateSimpleWindow);
@@ -72,7 +73,8 @@ struct Xlib
 
   bool Complete() const
   {
-    return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XSetErrorHandler &&
+    return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XSetIOErrorHandler &&
+           XSetErrorHandler &&
            XInternAtom && XCreateSimpleWindow && XDestroyWindow && XSelectInput &&
            XChangeProperty && XSetWMProtocols && XSetWMNormalHints && XMapRaised && XSetWMHints &&
            XPending && XNextEvent && XLookupKeysym && XFlush && XCreateGC && XFreeGC &&
@@ -107,9 +109,29 @@ int OnError(Display* display, XErrorEvent* error)
   return other ? other(display, error) : 0;
 }
 
+// Xlib also calls one handler for a lost connection of any of them, and
+// without one (or with its own) ends the process there and then, before
+// the connection's own exit handler is asked.  A box's lost connection
+// goes on to its exit handler, which marks it; every other connection's
+// goes to the handler that was in place before, or, where there was none,
+// on to its own exit handler, which ends the process as Xlib would.
+std::atomic<XIOErrorHandler> g_OtherConnectionsLost{nullptr};
+
+int OnConnectionError(Display* display)
+{
+  if (display == t_BoxConnection)
+    return 0;
+  const XIOErrorHandler other = g_OtherConnectionsLost.load();
+  return other ? other(display) : 0;
+}
+
 // The box's connection to the display, with its errors let go while it is
 // open.  The handler stays in place after it closes: another thread's box
-// may still use it, and it hands on every other connection's errors.
+// may still use it, and it hands on every other connection's errors.  A
+// connection lost (the display gone, or its reply unreadable when memory
+// runs out) is marked from its first call on: the box gives up, where Xlib
+// would end the process from inside the box, running its exit handlers on
+// whatever thread asked.
 class Connection
 {
 public:
@@ -118,9 +140,13 @@ public:
   {
     if (!m_Display)
       return;
+    m_Xlib.XSetIOErrorExitHandler(m_Display, &OnConnectionLost, &m_Lost);
     const XErrorHandler before = m_Xlib.XSetErrorHandler(&OnError);
     if (before != &OnError)
       g_OtherErrors.store(before);
+    const XIOErrorHandler lostBefore = m_Xlib.XSetIOErrorHandler(&OnConnectionError);
+    if (lostBefore != &OnConnectionError)
+      g_OtherConnectionsLost.store(lostBefore);
     t_BoxConnection = m_Display;
   }
   ~Connection()
@@ -135,11 +161,14 @@ public:
   Connection& operator=(const Connection&) = delete;
 
   Display* Get() const { return m_Display; }
+  // Set once the connection is lost; read while the box waits.
+  const bool& Lost() const { return m_Lost; }
 
 private:
   const Xlib& m_Xlib;
   Display* m_Display;
   Display* m_Outer;
+  bool m_Lost = false;
 };
 
 // The pixels of colours (0xRRGGBB) on the display's visual: computed from
@@ -559,10 +588,10 @@ constexpr int kWheelLines = 3;
 class BoxWindow
 {
 public:
-  BoxWindow(const Xlib& xlib, Display* display, const std::string& caption, Face& face)
-    : m_Xlib(xlib), m_Display(display), m_Face(face)
+  BoxWindow(const Xlib& xlib, const Connection& connection, const std::string& caption,
+            Face& face)
+    : m_Xlib(xlib), m_Display(connection.Get()), m_Face(face), m_Lost(connection.Lost())
   {
-    m_Xlib.XSetIOErrorExitHandler(m_Display, &OnConnectionLost, &m_Lost);
     const BoxGeometry& geometry = face.Geometry();
     const int screen = DefaultScreen(m_Display);
     const int left = std::max(0, (DisplayWidth(m_Display, screen) - geometry.Width()) / 2);
@@ -748,7 +777,7 @@ private:
   int m_Pressed = -1;
   int m_Scroll = 0;
   KeySym m_KeyPressed = NoSymbol;
-  bool m_Lost = false;
+  const bool& m_Lost;
   bool m_Destroyed = false;
 };
 }
@@ -767,9 +796,9 @@ std::optional<int> Ask(const std::string& caption, const std::string& text,
   if (!connection.Get())
     return std::nullopt;
   const std::unique_ptr<Face> face = MakeFace(xlib, connection.Get(), text, buttons, lettering);
-  if (!face)
+  if (!face || connection.Lost())
     return std::nullopt;
-  BoxWindow window(xlib, connection.Get(), caption, *face);
+  BoxWindow window(xlib, connection, caption, *face);
   return window.Answer(buttons, signals);
 }
 }

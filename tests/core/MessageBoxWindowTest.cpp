@@ -14,6 +14,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
+#include "core/WriteAll.h"
 #include "platform/MessageBox.h"
 #include "platform/Text2D.h"
 #include "support/CapturedFrame.h"
@@ -31,8 +32,13 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -182,6 +188,187 @@ bool RefuseThreads()
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+// A go-between on a display of its own, in a process of its own, that
+// hands one client's connection on to an X server and back, and cuts it at
+// the client's first request for a font: a connection lost while a box
+// loads its font, as when the server goes or, with memory short, Xlib
+// cannot read the reply.
+class FontCuttingGoBetween
+{
+public:
+  explicit FontCuttingGoBetween(const std::string& serverDisplay)
+  {
+    int listener = -1;
+    for (int number = 700; number < 800 && m_Display.empty(); ++number)
+    {
+      listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const Address address = AbstractAddress(number);
+      if (::bind(listener, address.Get(), address.length) == 0 &&
+          ::listen(listener, 1) == 0)
+        m_Display = ":" + std::to_string(number);
+      else
+        ::close(listener);
+    }
+    if (m_Display.empty())
+      return;
+    const int serverNumber = std::stoi(serverDisplay.substr(1));
+    m_Process = ::fork();
+    if (m_Process == 0)
+      ::_exit(Serve(listener, serverNumber) ? 0 : 1);
+    ::close(listener);
+  }
+  ~FontCuttingGoBetween()
+  {
+    if (m_Process > 0 && !m_Ended)
+    {
+      ::kill(m_Process, SIGKILL);
+      ::waitpid(m_Process, nullptr, 0);
+    }
+  }
+  FontCuttingGoBetween(const FontCuttingGoBetween&) = delete;
+  FontCuttingGoBetween& operator=(const FontCuttingGoBetween&) = delete;
+
+  // The display's name (":N"); empty when none could be taken.
+  const std::string& Display() const { return m_Display; }
+
+  // Waits for the go-between's end: true when it cut a connection.
+  bool Cut()
+  {
+    int status = 0;
+    m_Ended = m_Process > 0 && ::waitpid(m_Process, &status, 0) == m_Process;
+    return m_Ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+private:
+  // Where Xlib looks first for a display's server: a name outside the
+  // file system, as long as its text.
+  struct Address
+  {
+    sockaddr_un socket{};
+    socklen_t length = 0;
+
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&socket); }
+  };
+  static Address AbstractAddress(int number)
+  {
+    Address address;
+    address.socket.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::copy(path.begin(), path.end(), address.socket.sun_path + 1);
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    return address;
+  }
+
+  // Waits for one client, within OutcomeDeadline(); true when it cut its
+  // connection.
+  static bool Serve(int listener, int serverNumber)
+  {
+    pollfd waiting{listener, POLLIN, 0};
+    const int wait = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(TestSupport::OutcomeDeadline())
+        .count());
+    if (::poll(&waiting, 1, wait) <= 0)
+      return false;
+    const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const Address address = AbstractAddress(serverNumber);
+    return client >= 0 && ::connect(server, address.Get(), address.length) == 0 &&
+           Pass(client, server);
+  }
+
+  // Hands bytes on both ways; the client's are read as X requests (after
+  // its setup), and the first that asks for a font ends the connection:
+  // true then.
+  static bool Pass(int client, int server)
+  {
+    std::string fromClient;
+    bool setUp = false;
+    char buffer[65536];
+    for (;;)
+    {
+      pollfd waiting[] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (::poll(waiting, 2, -1) <= 0)
+        continue;
+      if (waiting[1].revents)
+      {
+        const ssize_t read = ::read(server, buffer, sizeof buffer);
+        if (read <= 0 || !Util::WriteAll(client, buffer, static_cast<std::size_t>(read)))
+          return false;
+      }
+      if (!waiting[0].revents)
+        continue;
+      const ssize_t read = ::read(client, buffer, sizeof buffer);
+      if (read <= 0)
+        return false;
+      fromClient.append(buffer, static_cast<std::size_t>(read));
+      std::size_t whole = 0;
+      for (;;)
+      {
+        const std::size_t length =
+          setUp ? RequestLength(fromClient, whole) : SetupLength(fromClient);
+        if (length == 0 || whole + length > fromClient.size())
+          break;
+        if (setUp && AsksForAFont(fromClient.substr(whole, length)))
+          return true;
+        setUp = true;
+        whole += length;
+      }
+      if (!Util::WriteAll(server, fromClient.data(), whole))
+        return false;
+      fromClient.erase(0, whole);
+    }
+  }
+
+  static std::size_t Little16(const std::string& bytes, std::size_t at)
+  {
+    return static_cast<unsigned char>(bytes[at]) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  }
+
+  // The length of the client's setup (its byte order taken as Xlib's on
+  // this machine, least significant first); 0 while its head has not all
+  // come.
+  static std::size_t SetupLength(const std::string& bytes)
+  {
+    if (bytes.size() < 12)
+      return 0;
+    const auto padded = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+    return 12 + padded(Little16(bytes, 6)) + padded(Little16(bytes, 8));
+  }
+
+  // The length of the request at the place given; 0 while its head has
+  // not all come.
+  static std::size_t RequestLength(const std::string& bytes, std::size_t at)
+  {
+    if (bytes.size() < at + 4)
+      return 0;
+    const std::size_t units = Little16(bytes, at + 2);
+    if (units != 0)
+      return units * 4;
+    // A big request: its length follows.
+    if (bytes.size() < at + 8)
+      return 0;
+    return (Little16(bytes, at + 4) | Little16(bytes, at + 6) << 16) * 4;
+  }
+
+  // OpenFont, or the query for the extension that Xlib looks at before it
+  // loads a font.
+  static bool AsksForAFont(const std::string& request)
+  {
+    constexpr unsigned char kOpenFont = 45;
+    constexpr unsigned char kQueryExtension = 98;
+    const auto opcode = static_cast<unsigned char>(request[0]);
+    if (opcode == kOpenFont)
+      return true;
+    return opcode == kQueryExtension && request.size() >= 8 &&
+           request.compare(8, Little16(request, 4), "XFree86-Bigfont") == 0;
+  }
+
+  std::string m_Display;
+  pid_t m_Process = -1;
+  bool m_Ended = false;
+};
 }
 
 TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
@@ -408,6 +595,29 @@ TEST(MessageBoxWindow, ABoxWhoseWindowIsDestroyedOrClosedAnswersAsClosed)
     EXPECT_EQ(asked.get(), MessageBox::Answer::Other);
     EXPECT_TRUE(TestSupport::WaitForWindowGone(screen.Display(), window));
   }
+}
+
+// A FATAL's box whose connection is lost while it loads the server's font:
+// Xlib ended the process from inside the box, running the exit handlers on
+// the reporting thread while the others went on (the text library's
+// objects destroyed under them, and its allocator, out of memory, aborted
+// with a crash dump).  The box gives up instead, and the report is
+// answered as no box would answer it.
+TEST(MessageBoxWindow, AFatalBoxWhoseConnectionIsLostGivesUpWithoutEndingTheProcess)
+{
+  const BoxScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  FontCuttingGoBetween goBetween(screen.Display());
+  ASSERT_FALSE(goBetween.Display().empty()) << "no display free for the go-between";
+  const ScopedEnvironment display("DISPLAY", goBetween.Display().c_str());
+  TestSupport::ChildWork box([] {
+    const MessageBox::Answer answer =
+      MessageBox::AbortRetryIgnore("FATAL", "Out of memory.", MessageBox::Answer::Abort);
+    return std::string(answer == MessageBox::Answer::Abort ? "answered Abort" : "answered else");
+  });
+  EXPECT_EQ(box.Outcome(), "answered Abort");
+  EXPECT_TRUE(goBetween.Cut()) << "the box asked for no font";
 }
 
 // The text library could not start the thread it asked GLib for (the

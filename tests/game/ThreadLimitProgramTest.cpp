@@ -49,6 +49,17 @@ std::string CrashedThread(const fs::path& dump)
   return text.substr(start, text.find("Other threads:", start) - start);
 }
 
+// The crashed thread of every dump in the folder, to tell where a failure
+// that left one came from.
+std::string DumpStacks(const fs::path& dumps)
+{
+  std::string stacks;
+  std::error_code ignored;
+  for (const fs::directory_entry& dump : fs::directory_iterator(dumps, ignored))
+    stacks += dump.path().string() + ":\n" + CrashedThread(dump.path());
+  return stacks;
+}
+
 // Waits until the game shows its FATAL box or ends; the box's window, or 0.
 unsigned long FatalBoxOrEnd(TestSupport::TerminalRun& game, const std::string& display)
 {
@@ -241,7 +252,7 @@ TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
       }
       continue;
     }
-    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output << DumpStacks(dumps);
     if (run.status == 0)
       EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
     else

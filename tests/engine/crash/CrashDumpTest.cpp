@@ -3,6 +3,7 @@
 #include "CrashTestSupport.h"
 #include "HeapGuard.h"
 
+#include "core/FatalEnding.h"
 #include "core/GameLog.h"
 #include "engine/CrashDump.h"
 #include "input/InputRecorder.h"
@@ -323,6 +324,61 @@ TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
             std::string::npos)
     << text;
   EXPECT_NE(text.find("CrashTests::LetExceptionEscape()"), std::string::npos) << text;
+}
+
+// A FATAL report is most often a shortage the other threads meet too: one of
+// them failing in a library while the report is asked (GLib's allocator
+// aborts when memory runs out) ends the game as the report would, with a
+// failure status, no dump and the reason in the log.  A signal another
+// process sends (a guard ending a hang) still writes its dump, and a thread
+// failing in the report itself is a crash of its own.
+TEST(CrashDump, AThreadFailingWhileAFatalIsAskedEndsTheGameAsTheFatalDoes)
+{
+  enum class Failure
+  {
+    OtherThreadAborts,
+    SentByAnotherProcess,
+    ReportingThreadAborts
+  };
+  for (const Failure failure : {Failure::OtherThreadAborts, Failure::SentByAnotherProcess,
+                                Failure::ReportingThreadAborts})
+  {
+    SCOPED_TRACE(static_cast<int>(failure));
+    const TestSupport::ScopedDataHome home("eh-crash");
+    const std::string logPath = home.Path() + "/GameLog.log";
+    const ChildEnd end = RunChild(
+      [&](const std::function<void()>& ready) {
+        PlayWithTheCrashHandler(logPath);
+        const Core::FatalBeingAsked asking;
+        if (failure == Failure::ReportingThreadAborts)
+          CallAbort();
+        if (failure == Failure::OtherThreadAborts)
+          std::thread(&CallAbort).join();
+        WaitForTheEnd(ready);
+      },
+      [](int child) { kill(child, SIGABRT); });
+
+    ASSERT_FALSE(end.timedOut);
+    const std::string log = ReadFile(logPath);
+    if (failure == Failure::OtherThreadAborts)
+    {
+      ASSERT_TRUE(end.exited);
+      EXPECT_EQ(end.status, 1);
+      EXPECT_TRUE(FileNames(DumpFolder(home)).empty());
+      EXPECT_NE(log.find("[WARNING] A thread failed (SIGABRT) while the FATAL report above was "
+                         "asked; the game ends.\n"),
+                std::string::npos)
+        << log;
+      EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+    }
+    else
+    {
+      ASSERT_TRUE(end.signalled);
+      EXPECT_EQ(end.signal, SIGABRT);
+      EXPECT_FALSE(SingleDump(home).empty());
+      EXPECT_NE(log.find("[FATAL] The game crashed: signal SIGABRT"), std::string::npos) << log;
+    }
+  }
 }
 
 // The application-data folder removed in play, with the log in it: a crash
