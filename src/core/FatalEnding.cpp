@@ -28,6 +28,11 @@ FatalBeingAsked::~FatalBeingAsked()
   t_AskingFatal = false;
 }
 
+bool FatalAsked()
+{
+  return g_FatalAsked.load();
+}
+
 bool FatalAskedOnAnotherThread()
 {
   return g_FatalAsked.load() && !t_AskingFatal;

@@ -25,4 +25,6 @@ private:
 // True while a FATAL report is asked on a thread other than the calling
 // one.  Async-signal-safe.
 bool FatalAskedOnAnotherThread();
+// True while a FATAL report is asked on any thread.  Async-signal-safe.
+bool FatalAsked();
 }

@@ -361,6 +361,20 @@ std::recursive_mutex& FatalReports()
   static Meta::Immortal<std::recursive_mutex> reports;
   return reports.Get();
 }
+
+// A library may end the process with exit() while a FATAL is asked (Xlib
+// does when the box's connection fails inside its opening, as it does
+// when memory runs out): the objects of the program would then be
+// destroyed under the threads that still use them, and the first that
+// fails (GLib's allocator aborts) leaves a crash dump instead of the
+// FATAL's end.  Registered at the first FATAL, after every object of the
+// program that is destroyed at exit, this runs first and ends the program
+// as the FATAL would.
+void EndAsTheFatalAsked()
+{
+  if (Core::FatalAsked())
+    GameLog::Get().EndProgram(EXIT_FAILURE);
+}
 }
 
 bool GameLog::Caught(const std::string& message, const char* function, const char* file,
@@ -392,7 +406,11 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   // program as this report would.
   std::optional<Core::FatalBeingAsked> asking;
   if (fatal)
+  {
+    static const bool endsAsTheFatal = std::atexit(&EndAsTheFatalAsked) == 0;
+    (void)endsAsTheFatal;
     asking.emplace();
+  }
   const std::string tag = fatal ? "FATAL" : "ERROR";
   CountReport(tag, message, function, file, line, true);
   Write(tag, message, function, file, line);

@@ -191,13 +191,14 @@ bool RefuseThreads()
 
 // A go-between on a display of its own, in a process of its own, that
 // hands one client's connection on to an X server and back, and cuts it at
-// the client's first request for a font: a connection lost while a box
-// loads its font, as when the server goes or, with memory short, Xlib
+// the client's first query for the extension named: a connection lost
+// while a box opens it (Xlib asks for "XKEYBOARD" there) or loads its font
+// ("XFree86-Bigfont"), as when the server goes or, with memory short, Xlib
 // cannot read the reply.
-class FontCuttingGoBetween
+class CuttingGoBetween
 {
 public:
-  explicit FontCuttingGoBetween(const std::string& serverDisplay)
+  CuttingGoBetween(const std::string& serverDisplay, const std::string& extension)
   {
     int listener = -1;
     for (int number = 700; number < 800 && m_Display.empty(); ++number)
@@ -215,10 +216,10 @@ public:
     const int serverNumber = std::stoi(serverDisplay.substr(1));
     m_Process = ::fork();
     if (m_Process == 0)
-      ::_exit(Serve(listener, serverNumber) ? 0 : 1);
+      ::_exit(Serve(listener, serverNumber, extension) ? 0 : 1);
     ::close(listener);
   }
-  ~FontCuttingGoBetween()
+  ~CuttingGoBetween()
   {
     if (m_Process > 0 && !m_Ended)
     {
@@ -226,8 +227,8 @@ public:
       ::waitpid(m_Process, nullptr, 0);
     }
   }
-  FontCuttingGoBetween(const FontCuttingGoBetween&) = delete;
-  FontCuttingGoBetween& operator=(const FontCuttingGoBetween&) = delete;
+  CuttingGoBetween(const CuttingGoBetween&) = delete;
+  CuttingGoBetween& operator=(const CuttingGoBetween&) = delete;
 
   // The display's name (":N"); empty when none could be taken.
   const std::string& Display() const { return m_Display; }
@@ -262,7 +263,7 @@ private:
 
   // Waits for one client, within OutcomeDeadline(); true when it cut its
   // connection.
-  static bool Serve(int listener, int serverNumber)
+  static bool Serve(int listener, int serverNumber, const std::string& extension)
   {
     pollfd waiting{listener, POLLIN, 0};
     const int wait = static_cast<int>(
@@ -274,13 +275,13 @@ private:
     const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const Address address = AbstractAddress(serverNumber);
     return client >= 0 && ::connect(server, address.Get(), address.length) == 0 &&
-           Pass(client, server);
+           Pass(client, server, extension);
   }
 
   // Hands bytes on both ways; the client's are read as X requests (after
-  // its setup), and the first that asks for a font ends the connection:
+  // its setup), and the first query for the extension ends the connection:
   // true then.
-  static bool Pass(int client, int server)
+  static bool Pass(int client, int server, const std::string& extension)
   {
     std::string fromClient;
     bool setUp = false;
@@ -309,7 +310,7 @@ private:
           setUp ? RequestLength(fromClient, whole) : SetupLength(fromClient);
         if (length == 0 || whole + length > fromClient.size())
           break;
-        if (setUp && AsksForAFont(fromClient.substr(whole, length)))
+        if (setUp && Queries(fromClient.substr(whole, length), extension))
           return true;
         setUp = true;
         whole += length;
@@ -352,17 +353,11 @@ private:
     return (Little16(bytes, at + 4) | Little16(bytes, at + 6) << 16) * 4;
   }
 
-  // OpenFont, or the query for the extension that Xlib looks at before it
-  // loads a font.
-  static bool AsksForAFont(const std::string& request)
+  static bool Queries(const std::string& request, const std::string& extension)
   {
-    constexpr unsigned char kOpenFont = 45;
     constexpr unsigned char kQueryExtension = 98;
-    const auto opcode = static_cast<unsigned char>(request[0]);
-    if (opcode == kOpenFont)
-      return true;
-    return opcode == kQueryExtension && request.size() >= 8 &&
-           request.compare(8, Little16(request, 4), "XFree86-Bigfont") == 0;
+    return static_cast<unsigned char>(request[0]) == kQueryExtension && request.size() >= 8 &&
+           request.compare(8, Little16(request, 4), extension) == 0;
   }
 
   std::string m_Display;
@@ -608,7 +603,7 @@ TEST(MessageBoxWindow, AFatalBoxWhoseConnectionIsLostGivesUpWithoutEndingTheProc
   const BoxScreen screen;
   if (screen.Display().empty())
     GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
-  FontCuttingGoBetween goBetween(screen.Display());
+  CuttingGoBetween goBetween(screen.Display(), "XFree86-Bigfont");
   ASSERT_FALSE(goBetween.Display().empty()) << "no display free for the go-between";
   const ScopedEnvironment display("DISPLAY", goBetween.Display().c_str());
   TestSupport::ChildWork box([] {
@@ -618,6 +613,38 @@ TEST(MessageBoxWindow, AFatalBoxWhoseConnectionIsLostGivesUpWithoutEndingTheProc
   });
   EXPECT_EQ(box.Outcome(), "answered Abort");
   EXPECT_TRUE(goBetween.Cut()) << "the box asked for no font";
+}
+
+// The same lost inside the box's opening of its connection, where Xlib
+// ends the process with exit() whatever the box does: the objects of the
+// game were destroyed on the reporting thread under the others.  The game
+// ends there as the FATAL would, with its one FATAL and a failure status,
+// and destroys nothing.
+TEST(MessageBoxWindow, AFatalBoxLostWhileItOpensEndsTheGameAsTheFatalWithoutDestroyingAnything)
+{
+  const BoxScreen screen;
+  if (screen.Display().empty())
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  const TestSupport::TemporaryFolder folder("box-lost-opening");
+  const std::string log = folder / "GameLog.log";
+  CuttingGoBetween goBetween(screen.Display(), "XKEYBOARD");
+  ASSERT_FALSE(goBetween.Display().empty()) << "no display free for the go-between";
+  const ScopedEnvironment display("DISPLAY", goBetween.Display().c_str());
+  static std::string destroyed;
+  destroyed = folder / "destroyed";
+  TestSupport::ChildWork game([&log] {
+    GameLog::Get().Open(log);
+    Core::SetReportDialog(&MessageBox::AbortRetryIgnore);
+    // As an object of the game is destroyed at its exit.
+    std::atexit([] { std::ofstream(destroyed) << "destroyed"; });
+    EH_FATAL("Out of memory.  Sorry.");
+    return std::string("the FATAL did not end the game");
+  });
+  EXPECT_EQ(game.Outcome(), "exited with status 1");
+  EXPECT_TRUE(goBetween.Cut()) << "the box did not open its connection";
+  EXPECT_FALSE(fs::exists(destroyed)) << "the game's objects were destroyed at the exit";
+  const std::string written = TestSupport::ReadFile(log);
+  EXPECT_EQ(TestSupport::Occurrences(written, "[FATAL]"), 1u) << written;
 }
 
 // The text library could not start the thread it asked GLib for (the

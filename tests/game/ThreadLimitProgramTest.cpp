@@ -97,7 +97,7 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
     const TestSupport::ProgramRun run = folder.Run(options);
 
     const fs::path dumps = folder.AppData() / "MiniDumps";
-    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output << DumpStacks(dumps);
     EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
     if (run.status == 0)
     {
@@ -107,14 +107,16 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
     // Which comes first depends on how many of the threads started: the
-    // text library's thread, the memory for more, or the memory the
-    // graphics driver's shader compiler wants for its code.
+    // text library's thread, the memory for more, the memory the graphics
+    // driver's shader compiler wants for its code, or the memory the
+    // shader translator wants.
     const std::size_t fatal = run.output.find("[FATAL]");
     ASSERT_NE(fatal, std::string::npos) << run.output;
     const std::string report = run.output.substr(fatal, run.output.find('\n', fatal) - fatal);
     EXPECT_TRUE(report.find("creating thread") != std::string::npos ||
                 report.find("Out of memory") != std::string::npos ||
-                report.find("The graphics driver cannot go on (LLVM: ") != std::string::npos)
+                report.find("The graphics driver cannot go on (LLVM: ") != std::string::npos ||
+                report.find("The shader translator cannot go on") != std::string::npos)
       << report;
   }
 }
@@ -152,7 +154,7 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
 
     EXPECT_FALSE(TestSupport::EndedByGuard(run.status)) << "the game hung under " << limit;
     const fs::path dumps = folder.AppData() / "MiniDumps";
-    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output << DumpStacks(dumps);
     EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
     if (run.status == 0)
     {
