@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 #include <thread>
 
 namespace Engine
@@ -302,19 +303,30 @@ struct MemoryManager::ThreadState
   // The slot a lookup found last (null until the first).
   ThreadCache* last;
   std::size_t nextEviction;
-  // Set when the thread's end has given its caches back: from then on its
-  // allocations and releases go through the lock.
+  // Set when the thread's end has given its caches back, or could not be
+  // hooked: from then on its allocations and releases go through the lock.
   bool closed;
-};
-
-struct MemoryManager::ThreadEnd
-{
-  bool armed = false;
-  ~ThreadEnd() { MemoryManager::CloseThreadCaches(); }
+  // Set once the thread's end is hooked.
+  bool endHooked;
 };
 
 thread_local MemoryManager::ThreadState MemoryManager::s_Thread;
-thread_local MemoryManager::ThreadEnd MemoryManager::s_ThreadEnd;
+
+// The thread's end is hooked by a key of the threads library, whose value
+// a thread sets without allocating (for the first keys of a process).  A
+// thread_local object with a destructor would register it with memory
+// from the heap, and the C library ends the process ("failed to register
+// TLS destructor") when a thread starts while memory is short.  The key's
+// destructor runs after the thread's own objects are destroyed, so their
+// releases still find the caches.
+bool MemoryManager::HookThreadEnd() noexcept
+{
+  static pthread_key_t key{};
+  static const bool made =
+    pthread_key_create(&key, [](void*) { MemoryManager::CloseThreadCaches(); }) == 0;
+  static int hooked = 0;
+  return made && pthread_setspecific(key, &hooked) == 0;
+}
 
 void MemoryManager::SpinLock::Pause() noexcept
 {
@@ -530,9 +542,17 @@ MemoryManager::ThreadCache* MemoryManager::BindCache()
   ThreadState& state = s_Thread;
   if (state.closed)
     return nullptr;
-  // The first binding of a thread registers the hook that gives its caches
-  // back when the thread ends.
-  s_ThreadEnd.armed = true;
+  // The first binding of a thread hooks its end, which gives its caches
+  // back; a thread whose end cannot be hooked takes no cache.
+  if (!state.endHooked)
+  {
+    if (!HookThreadEnd())
+    {
+      state.closed = true;
+      return nullptr;
+    }
+    state.endHooked = true;
+  }
 
   std::lock_guard<std::mutex> registry(CacheRegistryLock());
   ThreadCache* slot = nullptr;

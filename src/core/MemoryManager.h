@@ -119,14 +119,14 @@ public:
 
 private:
   using Byte = unsigned char;
-  // One thread's released-block stacks for one manager, the thread's set of
-  // them, and the hook that gives them back when the thread ends (defined in
-  // the source).
+  // One thread's released-block stacks for one manager and the thread's set
+  // of them (defined in the source).
   struct ThreadCache;
   struct ThreadState;
-  struct ThreadEnd;
   static thread_local ThreadState s_Thread;
-  static thread_local ThreadEnd s_ThreadEnd;
+  // Hooks the thread's end, which gives its caches back; false when it
+  // cannot be hooked.
+  static bool HookThreadEnd() noexcept;
 
   struct SizeClass
   {
