@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,6 +119,23 @@ TEST(LargeBlockHeap, BlocksWrittenWhileTheHeapIsBackedAheadKeepTheirBytes)
   }
 }
 
+// The heap of the C library a small block comes from: 0 for the main
+// arena's; another arena's blocks are marked so in the size word before
+// them, and lie in heaps aligned to the largest size of one (64 MB),
+// whose start tells them apart (each arena here has one heap).
+namespace
+{
+std::uintptr_t HeapOf(const void* block)
+{
+  constexpr std::uintptr_t kNotMainArena = 0x4;
+  constexpr std::uintptr_t kHeapAlignment = std::uintptr_t(64) << 20;
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t size =
+    *reinterpret_cast<const std::uintptr_t*>(address - sizeof(std::uintptr_t));
+  return (size & kNotMainArena) ? address & ~(kHeapAlignment - 1) : 0;
+}
+}
+
 // Each thread that allocated got an arena of its own, up to eight per
 // processor, each reserving 64 MB of address space: the driver's and the
 // text library's threads took two gigabytes of it, and under a limit of the
@@ -128,10 +147,16 @@ TEST(LargeBlockHeap, ManyThreadsShareAFewArenas)
     Platform::PrepareLargeBlockHeap();
     constexpr int kThreads = 24;
     std::atomic<int> holding{0};
+    std::mutex heapsLock;
+    std::set<std::uintptr_t> heaps;
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-      threads.emplace_back([&holding] {
+      threads.emplace_back([&holding, &heapsLock, &heaps] {
         void* block = std::malloc(1000);
+        {
+          const std::lock_guard<std::mutex> lock(heapsLock);
+          heaps.insert(HeapOf(block));
+        }
         ++holding;
         // Every thread holds its block until all hold one, so that none
         // hands its arena on to the next.
@@ -141,18 +166,7 @@ TEST(LargeBlockHeap, ManyThreadsShareAFewArenas)
       });
     for (std::thread& thread : threads)
       thread.join();
-    char* text = nullptr;
-    std::size_t size = 0;
-    FILE* info = open_memstream(&text, &size);
-    malloc_info(0, info);
-    std::fclose(info);
-    const std::string xml(text, size);
-    std::free(text);
-    int arenas = 0;
-    for (std::size_t at = xml.find("<heap nr="); at != std::string::npos;
-         at = xml.find("<heap nr=", at + 1))
-      ++arenas;
-    return std::to_string(arenas) + " arenas";
+    return std::to_string(heaps.size()) + " arenas";
   });
   EXPECT_EQ(child.Outcome(), std::to_string(Platform::kMallocArenas) + " arenas");
 }

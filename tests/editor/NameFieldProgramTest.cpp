@@ -11,6 +11,7 @@
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/Replay.h"
+#include "support/ScreenWindows.h"
 #include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 #include "support/VirtualScreen.h"
@@ -77,6 +78,10 @@ protected:
     m_Screen = std::make_unique<TestSupport::VirtualScreen>();
     if (m_Screen->Display().empty())
       GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+    // The server resets whenever its last client leaves (a holder of the
+    // clipboard ending between two cases) and refuses the next one while
+    // it does; a client of the test's own keeps it from resetting.
+    m_Held = std::make_unique<TestSupport::HeldConnection>(m_Screen->Display());
     m_Folder.KeepAfterFailure();
     m_Folder.CopySampleDataWith(TestSupport::kDebugScript,
                                 std::string(EMBERHOLLOW_TEST_DIR) + "/EditorPasteDrive.lua");
@@ -100,6 +105,7 @@ protected:
   }
 
   std::unique_ptr<TestSupport::VirtualScreen> m_Screen;
+  std::unique_ptr<TestSupport::HeldConnection> m_Held;
   TestSupport::ProgramFolder m_Folder{"name-field"};
 };
 
