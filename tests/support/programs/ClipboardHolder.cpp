@@ -211,8 +211,10 @@ private:
                       XInternAtom(m_Display, m_Answer.type.c_str(), False), m_Answer.format,
                       PropModeReplace, data, m_Answer.count);
       m_Report.handed += m_Answer.bytes.size() + m_Answer.items.size() * (m_Answer.format / 8);
-      Notify(request, request.property);
+      // Said before the requestor is told, so that a test that reads the
+      // report once its paste is done finds this request in it.
       m_Report.Write();
+      Notify(request, request.property);
       return;
     }
     if (m_Mode == "whole")
@@ -230,8 +232,8 @@ private:
         put += size;
       }
       m_Report.handed += m_Bytes;
-      Notify(request, request.property);
       m_Report.Write();
+      Notify(request, request.property);
       return;
     }
     // In increments: INCR announces them, and each deletion of the
@@ -241,9 +243,9 @@ private:
     const long announced = static_cast<long>(m_Mode == "trickle" ? 1 : m_Announced);
     XChangeProperty(m_Display, request.requestor, request.property, m_Incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&announced), 1);
+    m_Report.Write();
     Notify(request, request.property);
     m_Transfer = Transfer{request.requestor, request.property, 0, false, Clock::now()};
-    m_Report.Write();
   }
 
   // The requestor deleted the property: it took the announcement or the
