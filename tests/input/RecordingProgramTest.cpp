@@ -92,7 +92,10 @@ TEST(RecordingProgram, TwoGamesGivenOneRecordFileKeepOneWholeRecordingEach)
   const TestSupport::ProgramRun& inReplay = runs[firstBeside ? 1 : 0];
   const TestSupport::ProgramRun& inBeside = runs[firstBeside ? 0 : 1];
   EXPECT_NE(inBeside.output.find(warning), std::string::npos) << inBeside.output;
-  EXPECT_EQ(inReplay.output.find("[WARNING] Another instance"), std::string::npos)
+  // (Which one writes the other log is another race: its WARNING may be
+  // either game's.)
+  EXPECT_EQ(inReplay.output.find("[WARNING] Another instance of the game is recording"),
+            std::string::npos)
     << inReplay.output;
   const std::pair<const TestSupport::ProgramRun*, std::string> recordings[] = {{&inReplay, replay},
                                                                                {&inBeside, beside}};
