@@ -368,15 +368,10 @@ private:
 
 TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
 {
-  const TestSupport::VirtualScreen screen;
+  const BoxScreen screen;
   if (screen.Display().empty())
     GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
-  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", nullptr);
-  ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnvironment display("DISPLAY", screen.Display().c_str());
-  const std::string data = std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
-  const std::string before = Util::File::GetDataDirectory();
-  Util::File::SetDataDirectory(data);
+  const std::string data = BoxScreen::Data();
 
   // The name begins the text's first line and stands in its File: line,
   // each a line of its own, as the log's report gives them.
@@ -429,7 +424,6 @@ TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
     EXPECT_EQ(asked.get(), c.answer);
     EXPECT_TRUE(TestSupport::WaitForWindowGone(screen.Display(), window));
   }
-  Util::File::SetDataDirectory(before);
 }
 
 TEST(MessageBoxWindow, TheStartsErrorBoxNamesARoomFileAsWritten)
